@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QSettings;
+
+// The per-user store of named text values, group "Ovinta". Every save is written
+// through to the file before the caller goes on, because nothing is saved at exit.
+// The store is handed to whoever needs it; tests give each its own file.
+class SettingsStore {
+public:
+    // Opens the store kept in `filePath` (an INI text file).
+    explicit SettingsStore(const QString& filePath);
+    ~SettingsStore();
+
+    // $XDG_CONFIG_HOME/Brevmark/Brevmark.conf, where the program keeps its store.
+    static QString defaultFilePath();
+
+    QString filePath() const;
+
+    // The stored text of `key`, or `defaultValue` when the key is missing.
+    QString read(const QString& key, const QString& defaultValue) const;
+
+    // Stores `value` under `key` and writes the file through. A failure is passed
+    // to the failure handler once per run (later failures stay quiet).
+    void save(const QString& key, const QString& value);
+
+    // Receives the message for a failed save: it names the file and the reason.
+    void setSaveFailureHandler(std::function<void(const QString& message)> handler);
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+    std::function<void(const QString&)> m_onSaveFailure;
+    bool m_failureReported = false;
+};
+
+// The stored forms of Booleans and numbers, by the program's own rules (not Qt's).
+QString booleanText(bool value);
+// "True"/"False" in any letter case, or a decimal number (0 false, else true).
+std::optional<bool> parseBoolean(const QString& text);
+// A whole number written in decimal; nothing when the text is not one.
+std::optional<int> parseWholeNumber(const QString& text);

@@ -1,0 +1,5 @@
+#include "platform/EventLoop.h"
+
+#include <QCoreApplication>
+
+void yieldToEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
