@@ -3,9 +3,9 @@
 #include "imaging/PictureConverter.h"
 
 int runNconvert(const std::vector<std::string>& arguments, std::ostream& err) {
-    const std::optional<ConvertTarget> target =
-        arguments.size() == 3 && arguments[0] == "-out" ? parseConvertTarget(arguments[1])
-                                                        : std::nullopt;
+    const std::optional<ConvertTarget> target = arguments.size() == 3 && arguments[0] == "-out"
+                                                    ? parseConvertTarget(arguments[1])
+                                                    : std::nullopt;
     if (!target) {
         err << "Usage: nconvert -out bmp <file>\n"
                "       nconvert -out png <file>\n"

@@ -35,10 +35,13 @@ bool validMask(std::uint32_t mask, unsigned bitsPerPixel) {
 Status compressionFailure(const InputFile& file, std::uint32_t compression) {
     switch (compression) {
         case kRle8:
-        case kRle4: return file.failure("run-length compressed bitmaps are not supported");
+        case kRle4:
+            return file.failure("run-length compressed bitmaps are not supported");
         case kJpeg:
-        case kPng: return file.failure("bitmaps that hold JPEG or PNG data are not supported");
-        default: break;
+        case kPng:
+            return file.failure("bitmaps that hold JPEG or PNG data are not supported");
+        default:
+            break;
     }
     return file.failure("unknown bitmap compression " + std::to_string(compression));
 }
@@ -114,6 +117,9 @@ Status readBmpLayout(InputFile& file, BmpLayout& layout) {
         layout.greenMask = 0x03e0;
         layout.blueMask = 0x001f;
     } else if (bits == 32) {
+        layout.redMask = 0x00ff0000;
+        layout.greenMask = 0x0000ff00;
+        layout.blueMask = 0x000000ff;
         layout.alphaInUnusedByte = true;
     }
 
@@ -132,8 +138,8 @@ Status readBmpLayout(InputFile& file, BmpLayout& layout) {
     }
 
     if (layout.pixelOffset < headerEnd)
-        return file.failure("the bitmap's pixel data offset " +
-                            std::to_string(layout.pixelOffset) + " points into its header");
+        return file.failure("the bitmap's pixel data offset " + std::to_string(layout.pixelOffset) +
+                            " points into its header");
     layout.fileStride = (std::uint64_t{layout.width} * bits + 31) / 32 * 4;
     // The last row may lack its padding. Divisions keep the sums from overflowing.
     const std::uint64_t lastRowBytes = (std::uint64_t{layout.width} * bits + 7) / 8;
@@ -141,9 +147,8 @@ Status readBmpLayout(InputFile& file, BmpLayout& layout) {
     if (layout.pixelOffset > size || lastRowBytes > size - layout.pixelOffset ||
         layout.height - 1 > (size - layout.pixelOffset - lastRowBytes) / layout.fileStride)
         return file.failure("the file is truncated: its header claims " +
-                            std::to_string(layout.width) + " x " +
-                            std::to_string(layout.height) + " pixels from offset " +
-                            std::to_string(layout.pixelOffset) + ", more than its " +
-                            std::to_string(size) + " bytes hold");
+                            std::to_string(layout.width) + " x " + std::to_string(layout.height) +
+                            " pixels from offset " + std::to_string(layout.pixelOffset) +
+                            ", more than its " + std::to_string(size) + " bytes hold");
     return Status::success();
 }

@@ -12,7 +12,7 @@ struct BmpLayout {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     bool bottomUp = true;
-    unsigned bitsPerPixel = 0;     // 1, 4, 8 (palette), 16, 24 or 32
+    unsigned bitsPerPixel = 0;  // 1, 4, 8 (palette), 16, 24 or 32
     std::uint64_t pixelOffset = 0;
     std::uint64_t fileStride = 0;  // bytes of one stored row, padded to 4
     // 16- and 32-bit pixels: where each channel sits; alphaMask 0 means opaque.

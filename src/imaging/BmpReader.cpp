@@ -94,8 +94,7 @@ void BmpReader::convertRow(const std::uint8_t* stored, std::uint8_t* rgba) const
             const unsigned shift = 8 - bits * (x % perByte + 1);
             const unsigned index = (stored[x / perByte] >> shift) & most;
             static constexpr std::array<std::uint8_t, 4> kBlack = {0, 0, 0, 255};
-            const auto& colour =
-                index < m_layout.palette.size() ? m_layout.palette[index] : kBlack;
+            const auto& colour = index < m_layout.palette.size() ? m_layout.palette[index] : kBlack;
             std::copy(colour.begin(), colour.end(), rgba);
         }
     }
@@ -109,7 +108,8 @@ Status BmpReader::decodeRows(std::uint8_t* rgba, std::size_t stride, std::uint32
     // the bitmap is bottom-up. The last stored row may lack its padding.
     const std::uint32_t firstStored =
         m_layout.bottomUp ? m_info.height - m_nextRow - rowCount : m_nextRow;
-    const std::uint64_t lastRowBytes = (std::uint64_t{m_layout.width} * m_layout.bitsPerPixel + 7) / 8;
+    const std::uint64_t lastRowBytes =
+        (std::uint64_t{m_layout.width} * m_layout.bitsPerPixel + 7) / 8;
     const std::uint64_t bandBytes = fileStride * (rowCount - 1) + lastRowBytes;
     try {
         if (m_band.size() < bandBytes) m_band.resize(static_cast<std::size_t>(bandBytes));

@@ -32,8 +32,8 @@ Status composeSideBySide(const std::vector<std::string>& paths,
             std::uint32_t rows = 0;
             if (PictureReader* reader = readers[i].get()) {
                 rows = std::min(count, reader->rowsLeft());
-                if (Status s = reader->readRows(band.row(0) + std::size_t{x} * 4, band.stride(),
-                                                rows);
+                if (Status s =
+                        reader->readRows(band.row(0) + std::size_t{x} * 4, band.stride(), rows);
                     !s)
                     return s;
                 // Done with this picture: give its memory and file back.
@@ -47,9 +47,8 @@ Status composeSideBySide(const std::vector<std::string>& paths,
     return Status::success();
 }
 
-Status composeStacked(const std::vector<std::string>& paths,
-                      const std::vector<PictureSize>& sizes, RowBand& band,
-                      const RowSink& sink) {
+Status composeStacked(const std::vector<std::string>& paths, const std::vector<PictureSize>& sizes,
+                      RowBand& band, const RowSink& sink) {
     for (std::size_t i = 0; i < paths.size(); ++i) {
         std::unique_ptr<PictureReader> reader;
         if (Status s = reopen(paths[i], sizes[i], reader); !s) return s;

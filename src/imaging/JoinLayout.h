@@ -20,7 +20,7 @@ struct PictureSize {
 };
 
 struct JoinLayout {
-    std::uint32_t width = 0;   // the canvas
+    std::uint32_t width = 0;  // the canvas
     std::uint32_t height = 0;
     std::vector<std::uint32_t> offsets;  // each picture's x (horizontal) or y (vertical)
 };

@@ -16,8 +16,7 @@ struct HandleFree {
 
 bool isFrameHeader(std::uint8_t marker) {
     // SOF0..SOF15, except DHT (C4), JPG (C8) and DAC (CC).
-    return marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 &&
-           marker != 0xcc;
+    return marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
 }
 
 bool isStandalone(std::uint8_t marker) {
@@ -53,6 +52,7 @@ Status JpegReader::readHeader() {
             offset += 1;
             continue;
         }
+        if (marker[1] == 0x00) return failure("damaged JPEG data: a marker was expected");
         if (isStandalone(marker[1])) {
             offset += 2;
             continue;
@@ -69,8 +69,9 @@ Status JpegReader::readHeader() {
             const std::uint32_t height = (frame[1] << 8) | frame[2];
             const std::uint32_t width = (frame[3] << 8) | frame[4];
             if (height == 0)
-                return failure("JPEG pictures whose height comes after the data are not "
-                               "supported");
+                return failure(
+                    "JPEG pictures whose height comes after the data are not "
+                    "supported");
             if (Status s = checkSize(width, height, 4); !s) return s;
             m_info.width = width;
             m_info.height = height;

@@ -22,11 +22,16 @@ PictureFormat detectPictureFormat(const std::uint8_t* bytes, std::size_t size) {
 
 const char* pictureFormatName(PictureFormat format) {
     switch (format) {
-        case PictureFormat::Png: return "PNG";
-        case PictureFormat::Jpeg: return "JPEG";
-        case PictureFormat::Webp: return "WebP";
-        case PictureFormat::Bmp: return "BMP";
-        case PictureFormat::Unknown: break;
+        case PictureFormat::Png:
+            return "PNG";
+        case PictureFormat::Jpeg:
+            return "JPEG";
+        case PictureFormat::Webp:
+            return "WebP";
+        case PictureFormat::Bmp:
+            return "BMP";
+        case PictureFormat::Unknown:
+            break;
     }
     return "unknown";
 }

@@ -23,10 +23,18 @@ Status PictureReader::open(const std::string& path, std::unique_ptr<PictureReade
 
     std::unique_ptr<PictureReader> candidate;
     switch (detectPictureFormat(signature, got)) {
-        case PictureFormat::Png: candidate.reset(new PngReader(std::move(file))); break;
-        case PictureFormat::Jpeg: candidate.reset(new JpegReader(std::move(file))); break;
-        case PictureFormat::Webp: candidate.reset(new WebpReader(std::move(file))); break;
-        case PictureFormat::Bmp: candidate.reset(new BmpReader(std::move(file))); break;
+        case PictureFormat::Png:
+            candidate.reset(new PngReader(std::move(file)));
+            break;
+        case PictureFormat::Jpeg:
+            candidate.reset(new JpegReader(std::move(file)));
+            break;
+        case PictureFormat::Webp:
+            candidate.reset(new WebpReader(std::move(file)));
+            break;
+        case PictureFormat::Bmp:
+            candidate.reset(new BmpReader(std::move(file)));
+            break;
         case PictureFormat::Unknown:
             return file.failure("not a PNG, JPEG, WebP or BMP picture");
     }

@@ -48,8 +48,7 @@ protected:
     // Refuses an empty picture, one beyond the dimension limits, one whose RGBA row
     // exceeds its limit, and, when it must be decoded whole at `wholeBytesPerPixel`
     // bytes a pixel (0: it is read row by row), one that exceeds the whole-picture limit.
-    Status checkSize(std::uint32_t width, std::uint32_t height,
-                     unsigned wholeBytesPerPixel) const;
+    Status checkSize(std::uint32_t width, std::uint32_t height, unsigned wholeBytesPerPixel) const;
     Status failure(const std::string& reason) const { return m_file.failure(reason); }
 
     InputFile m_file;

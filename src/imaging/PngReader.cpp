@@ -17,19 +17,24 @@ constexpr std::uint64_t kBestDeflateRatio = 1032;
 std::uint64_t bitsPerPixel(const spng_ihdr& header) {
     unsigned channels = 1;
     switch (header.color_type) {
-        case SPNG_COLOR_TYPE_TRUECOLOR: channels = 3; break;
-        case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA: channels = 2; break;
-        case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA: channels = 4; break;
-        default: break;
+        case SPNG_COLOR_TYPE_TRUECOLOR:
+            channels = 3;
+            break;
+        case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA:
+            channels = 2;
+            break;
+        case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA:
+            channels = 4;
+            break;
+        default:
+            break;
     }
     return std::uint64_t{channels} * header.bit_depth;
 }
 
 }  // namespace
 
-void PngReader::ContextFree::operator()(spng_ctx* context) const {
-    spng_ctx_free(context);
-}
+void PngReader::ContextFree::operator()(spng_ctx* context) const { spng_ctx_free(context); }
 
 PngReader::PngReader(InputFile&& file) : WholePictureReader(std::move(file)) {
     m_info.format = PictureFormat::Png;
@@ -66,8 +71,8 @@ Status PngReader::readHeader() {
     const std::uint64_t dataBytes =
         std::uint64_t{header.height} * (1 + (header.width * bitsPerPixel(header) + 7) / 8);
     if (dataBytes / kBestDeflateRatio > m_file.size())
-        return failure("the file is too short to hold the " + std::to_string(header.width) +
-                       " x " + std::to_string(header.height) +
+        return failure("the file is too short to hold the " + std::to_string(header.width) + " x " +
+                       std::to_string(header.height) +
                        " pixels its header claims (truncated or damaged)");
 
     // Reads the chunks up to the image data (palette, transparency) and prepares
@@ -83,6 +88,15 @@ Status PngReader::readHeader() {
     return Status::success();
 }
 
+// The last row may be decoded before the image data's checksums have been read:
+// reading the chunks after it checks them, so damaged data is not taken for whole.
+// A file that simply ends after its image data is accepted.
+Status PngReader::finishImageData() {
+    const int error = spng_decode_chunks(m_context.get());
+    if (error != 0 && error != SPNG_IO_EOF) return decodeFailure(error);
+    return Status::success();
+}
+
 Status PngReader::decodeRow(std::uint8_t* rgba) {
     const std::size_t samples = std::size_t{m_info.width} * 4;
     int error = 0;
@@ -93,7 +107,8 @@ Status PngReader::decodeRow(std::uint8_t* rgba) {
         error = spng_decode_row(m_context.get(), rgba, samples);
     }
     // The last row comes with "end of image".
-    if (error != 0 && error != SPNG_EOI) return decodeFailure(error);
+    if (error == SPNG_EOI) return finishImageData();
+    if (error != 0) return decodeFailure(error);
     return Status::success();
 }
 
@@ -112,13 +127,14 @@ Status PngReader::decodeWhole() {
         spng_row_info row{};
         if (error = spng_get_row_info(m_context.get(), &row); error != 0) break;
         if (m_sixteenBit)
-            error = spng_decode_row(m_context.get(), wide.data() + samples * row.row_num,
-                                    samples * 2);
+            error =
+                spng_decode_row(m_context.get(), wide.data() + samples * row.row_num, samples * 2);
         else
-            error = spng_decode_row(m_context.get(), m_whole.data() + samples * row.row_num,
-                                    samples);
+            error =
+                spng_decode_row(m_context.get(), m_whole.data() + samples * row.row_num, samples);
     } while (error == 0);
     if (error != SPNG_EOI) return decodeFailure(error);
+    if (Status s = finishImageData(); !s) return s;
     if (m_sixteenBit) reduceSamples(wide.data(), m_whole.data(), wide.size());
     return Status::success();
 }

@@ -25,6 +25,7 @@ protected:
 private:
     Status decodeFailure(int error) const;
     Status decodeRow(std::uint8_t* rgba);
+    Status finishImageData();
 
     struct ContextFree {
         void operator()(spng_ctx* context) const;

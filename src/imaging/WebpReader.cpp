@@ -12,14 +12,22 @@ namespace {
 
 const char* statusText(VP8StatusCode status) {
     switch (status) {
-        case VP8_STATUS_OUT_OF_MEMORY: return "not enough memory to decode the picture";
-        case VP8_STATUS_INVALID_PARAM: return "invalid WebP parameters";
-        case VP8_STATUS_BITSTREAM_ERROR: return "damaged WebP data";
-        case VP8_STATUS_UNSUPPORTED_FEATURE: return "a WebP feature that is not supported";
-        case VP8_STATUS_SUSPENDED: return "WebP decoding was suspended";
-        case VP8_STATUS_USER_ABORT: return "WebP decoding was stopped";
-        case VP8_STATUS_NOT_ENOUGH_DATA: return "the file is truncated";
-        case VP8_STATUS_OK: break;
+        case VP8_STATUS_OUT_OF_MEMORY:
+            return "not enough memory to decode the picture";
+        case VP8_STATUS_INVALID_PARAM:
+            return "invalid WebP parameters";
+        case VP8_STATUS_BITSTREAM_ERROR:
+            return "damaged WebP data";
+        case VP8_STATUS_UNSUPPORTED_FEATURE:
+            return "a WebP feature that is not supported";
+        case VP8_STATUS_SUSPENDED:
+            return "WebP decoding was suspended";
+        case VP8_STATUS_USER_ABORT:
+            return "WebP decoding was stopped";
+        case VP8_STATUS_NOT_ENOUGH_DATA:
+            return "the file is truncated";
+        case VP8_STATUS_OK:
+            break;
     }
     return "damaged WebP data";
 }
@@ -33,8 +41,8 @@ WebpReader::WebpReader(InputFile&& file) : WholePictureReader(std::move(file)) {
 Status WebpReader::readHeader() {
     // The sizes stand in the first few dozen bytes; a file whose header needs more
     // is read whole.
-    std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(
-        m_file.size(), 4096)));
+    std::vector<std::uint8_t> head(
+        static_cast<std::size_t>(std::min<std::uint64_t>(m_file.size(), 4096)));
     if (Status s = m_file.readAt(0, head.data(), head.size()); !s) return s;
     WebPBitstreamFeatures features{};
     VP8StatusCode status = WebPGetFeatures(head.data(), head.size(), &features);

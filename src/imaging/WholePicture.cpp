@@ -20,6 +20,4 @@ void WholePicture::copyRows(std::uint32_t firstRow, std::uint8_t* rgba, std::siz
                     m_stride);
 }
 
-void WholePicture::release() {
-    std::vector<std::uint8_t>().swap(m_pixels);
-}
+void WholePicture::release() { std::vector<std::uint8_t>().swap(m_pixels); }

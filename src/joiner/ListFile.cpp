@@ -25,9 +25,8 @@ Status readListFile(const std::string& path, std::string& text) {
 
 std::vector<std::string> listFileEntries(const std::string& text) {
     static const std::string kByteOrderMark = "\xef\xbb\xbf";
-    std::size_t start = text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0
-                            ? kByteOrderMark.size()
-                            : 0;
+    std::size_t start =
+        text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0 ? kByteOrderMark.size() : 0;
     std::vector<std::string> entries;
     while (start <= text.size()) {
         std::size_t end = text.find('\n', start);

@@ -24,8 +24,7 @@ int fail(std::ostream& err, const std::string& message) {
 
 }  // namespace
 
-int runTavlomer(const std::vector<std::string>& arguments, std::ostream& out,
-                std::ostream& err) {
+int runTavlomer(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     if (arguments.size() < 3) {
         out << kUsage;
         return 0;

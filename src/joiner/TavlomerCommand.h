@@ -11,5 +11,4 @@
 // later arguments are ignored. Listed paths that are not existing files are skipped.
 // A failure is one line on `err` naming the file and the reason, with no output
 // file. Returns the exit status: 0 when the picture was written (or the usage shown).
-int runTavlomer(const std::vector<std::string>& arguments, std::ostream& out,
-                std::ostream& err);
+int runTavlomer(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
