@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 class FileList;
 
@@ -20,6 +23,11 @@ QString GetSpecialFolderPath(int folderId);
 // The desktop folder followed by "/". Throws StepFailure when there is none.
 QString GetDesktopFolder();
 
+// The special-folder service that GetSpecialFolderPath asks: the folder's path, or
+// an empty text when it has none. An empty function restores the desktop's own
+// service (the XDG folders); tests hand in a service that fails.
+void setSpecialFolderService(std::function<QString(int folderId)> service);
+
 // The product title shortened at word ends (always at least once) to at most 40
 // characters; a title without a blank stays whole.
 QString shortAppTitle(const QString& productTitle);
@@ -38,5 +46,10 @@ bool ListContains(const FileList& list, const QString& text);
 // The reversible scramble of the stored sample list. It works on the bytes of the
 // UTF-8 text; the scrambled bytes are kept as Latin-1 characters so the stored
 // value round-trips through the settings file.
+// A key without characters fails (StepFailure) unless the text is empty too.
 QString ScrambleText(const QString& text, const QString& key);
 QString UnscrambleText(const QString& text, const QString& key);
+// The same two on bytes: each output byte is in and out of 1 to 255 for input
+// bytes 1 to 255; the key's bytes are used cyclically.
+QByteArray scrambleBytes(const QByteArray& bytes, const QByteArray& key);
+QByteArray unscrambleBytes(const QByteArray& bytes, const QByteArray& key);
