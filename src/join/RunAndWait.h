@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The value RunAndWait adds to an error number when a program cannot be started.
+inline constexpr int kRunErrorBase = -2147221504;
+// Error numbers of a failed start: the program file is missing, or it is there
+// but cannot be run (no permission, not a program).
+inline constexpr int kRunErrorFileNotFound = 53;
+inline constexpr int kRunErrorPermissionDenied = 70;
+
+// The show states a caller may ask for: 0 hidden ... 6 minimized and not active.
+// Anything outside 0..6 is taken as 6. A console tool shows no window here, so the
+// style is carried for the callers' sake only.
+int effectiveWindowStyle(int windowStyle);
+
+// Starts `program` directly with `arguments` (no shell, no command-line parsing, so
+// no argument can add or change another) and waits until it ends, while the
+// window's events go on being handled; the wait polls at least every 100 ms and
+// returns as soon as the child has ended. Returns the child's exit code. A program
+// that cannot be started returns kRunErrorBase + an error number at once, and
+// nothing is started.
+int RunAndWait(const QString& program, const QStringList& arguments, int windowStyle = 6);
