@@ -22,8 +22,8 @@ namespace {
 
 enum class Direction { Up, Down };
 
-void moveSelectedEntry(ErrorReporter& errors, const char* tag, Direction direction,
-                       FileList& list, ListSelection& selection, const BusyState& busy) {
+void moveSelectedEntry(ErrorReporter& errors, const char* tag, Direction direction, FileList& list,
+                       ListSelection& selection, const BusyState& busy) {
     Procedure procedure(errors, QString::fromLatin1(tag));
     if (!procedure.test(100, [&] { return !busy.isBusy(); })) return;
     if (!procedure.test(102, [&] { return list.count() > 0; })) return;

@@ -18,9 +18,8 @@ OutputFolderCommand::OutputFolderCommand(const Services& services,
 
 void OutputFolderCommand::run() {
     Procedure procedure(m_services.errors, QString::fromLatin1(ErrorTags::kPickOutputFolder));
-    procedure.step(100, [&] {
-        m_lastOutputFolder = m_services.settings.read(kLastFolderKey, QString());
-    });
+    procedure.step(
+        100, [&] { m_lastOutputFolder = m_services.settings.read(kLastFolderKey, QString()); });
     // A dialog that fails counts as a cancel.
     QString chosen;
     procedure.step(100, [&] {

@@ -73,7 +73,7 @@ Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const {
 
 void FileListModel::checkPosition(int position, int last) const {
     if (position < 1 || position > last) {
-        throw StepFailure(QStringLiteral("Index out of bounds: the file list has no position %1")
-                              .arg(position));
+        throw StepFailure(
+            QStringLiteral("Index out of bounds: the file list has no position %1").arg(position));
     }
 }

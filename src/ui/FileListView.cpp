@@ -21,8 +21,9 @@ FileListView::FileListView(FileListModel& model, WindowPointer& windowPointer,
       m_windowPointer(windowPointer),
       m_gesture(*this, *this, model, windowPointer, dragPointerPath) {
     setModel(&model);
-    setToolTip(QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | "
-                              "line to right and out of window to reveal full names."));
+    setToolTip(
+        QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | "
+                       "line to right and out of window to reveal full names."));
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -53,9 +54,9 @@ void FileListView::select(int position) {
     // the commands decide what comes into view.
     const bool scrollsBySelf = hasAutoScroll();
     setAutoScroll(false);
-    selectionModel()->setCurrentIndex(m_model.index(position - 1),
-                                      QItemSelectionModel::ClearAndSelect |
-                                          QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(
+        m_model.index(position - 1),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     setAutoScroll(scrollsBySelf);
 }
 

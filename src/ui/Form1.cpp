@@ -2,6 +2,7 @@
 
 #include "app/HelpCommand.h"
 #include "app/ListEditing.h"
+#include "app/SampleFiles.h"
 #include "ui/FileListView.h"
 #include "ui/FormLoad.h"
 #include "ui/OptionHandlers.h"
@@ -37,8 +38,7 @@ Form1::Form1(const Services& services, QWidget* parent)
       m_services(services),
       m_fileList(this),
       m_pointer(*this),
-      m_outputFolder(m_services,
-                     [this](const QString& text) { m_controls.text1->setText(text); }),
+      m_outputFolder(m_services, [this](const QString& text) { m_controls.text1->setText(text); }),
       m_closeAction(endProgramAtOnce) {
     setFixedSize(kClientWidth, kClientHeight);
     QFont font(QStringLiteral("Arial"), 9);
@@ -80,14 +80,14 @@ void Form1::closeEvent(QCloseEvent* event) {
 
 void Form1::connectCommands() {
     FileListView& list = *m_controls.listView1;
-    connect(m_controls.pushButton3, &QPushButton::clicked, this, [this, &list] {
-        moveUpCommand(m_services.errors, m_fileList, list, m_pointer);
-    });
-    connect(m_controls.pushButton5, &QPushButton::clicked, this, [this, &list] {
-        moveDownCommand(m_services.errors, m_fileList, list, m_pointer);
-    });
+    connect(m_controls.pushButton3, &QPushButton::clicked, this,
+            [this, &list] { moveUpCommand(m_services.errors, m_fileList, list, m_pointer); });
+    connect(m_controls.pushButton5, &QPushButton::clicked, this,
+            [this, &list] { moveDownCommand(m_services.errors, m_fileList, list, m_pointer); });
     connect(m_controls.pushButton6, &QPushButton::clicked, this,
             [this] { clearListCommand(m_services.errors, m_fileList, m_pointer); });
+    connect(m_controls.pushButton7, &QPushButton::clicked, this,
+            [this] { loadSamplesCommand(m_services, m_fileList); });
     connect(m_controls.pushButton8, &QPushButton::clicked, this,
             [this] { helpCommand(m_services); });
     connect(m_controls.pushButton9, &QPushButton::clicked, this, [this] { m_outputFolder.run(); });

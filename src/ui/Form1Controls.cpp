@@ -1,6 +1,7 @@
 #include "ui/Form1Controls.h"
 
 #include "ui/FileListView.h"
+#include "ui/WrappingPushButton.h"
 
 #include <QFont>
 #include <QGroupBox>
@@ -24,9 +25,10 @@ Widget* place(QWidget* parent, const char* name, const QRect& geometry) {
     return widget;
 }
 
+template <typename Button = QPushButton>
 QPushButton* button(QWidget* parent, const char* name, const QString& caption,
                     const QRect& geometry) {
-    auto* created = place<QPushButton>(parent, name, geometry);
+    auto* created = place<Button>(parent, name, geometry);
     created->setText(caption);
     created->setAutoDefault(false);
     QFont font(QStringLiteral("Arial"));
@@ -60,14 +62,16 @@ Form1Controls createForm1Controls(QWidget& window, FileListView* listView) {
     listView->setGeometry(kLeft, 42, 456, 169);
 
     c.pushButton8 = button(w, "PushButton8", QStringLiteral("Help"), {kLeft, 8, kFullWidth, 27});
-    c.pushButton3 = button(w, "PushButton3", QStringLiteral("Move Up"), {472, 42, 56, 80});
-    c.pushButton5 = button(w, "PushButton5", QStringLiteral("Move Down"), {472, 130, 56, 80});
+    c.pushButton3 =
+        button<WrappingPushButton>(w, "PushButton3", QStringLiteral("Move Up"), {472, 42, 56, 80});
+    c.pushButton5 = button<WrappingPushButton>(w, "PushButton5", QStringLiteral("Move Down"),
+                                               {472, 130, 56, 80});
     c.pushButton1 = button(w, "PushButton1", QStringLiteral("Add PNG File(s)"), {8, 217, 256, 27});
     c.pushButton4 = button(w, "PushButton4", QStringLiteral("Add All PNG File(s) In Folder"),
                            {272, 217, 256, 27});
     c.pushButton6 = button(w, "PushButton6", QStringLiteral("Clear List"), {8, 251, 256, 27});
-    c.pushButton7 = button(w, "PushButton7", QStringLiteral("Load Sample/Example Files"),
-                           {272, 251, 256, 27});
+    c.pushButton7 =
+        button(w, "PushButton7", QStringLiteral("Load Sample/Example Files"), {272, 251, 256, 27});
 
     c.frame2 = frame(w, "Frame2", QStringLiteral("Picture Formation"), 282, 71);
     c.option1 = option(c.frame2, "Option1", QStringLiteral("Left and right (horizontal)"), 20);
@@ -89,8 +93,8 @@ Form1Controls createForm1Controls(QWidget& window, FileListView* listView) {
     c.text1 = place<QLineEdit>(c.frame3, "Text1", {16, 20, 433, 23});
     c.pushButton9 = button(c.frame3, "PushButton9", QStringLiteral("..."), {456, 20, 48, 23});
 
-    c.pushButton2 = button(w, "PushButton2", QStringLiteral("Start Joining"),
-                           {kLeft, 530, kFullWidth, 27});
+    c.pushButton2 =
+        button(w, "PushButton2", QStringLiteral("Start Joining"), {kLeft, 530, kFullWidth, 27});
     c.progressBar1 = place<QProgressBar>(w, "ProgressBar1", {kLeft, 565, kFullWidth, 27});
     c.progressBar1->setRange(0, 100);
     c.progressBar1->setValue(0);

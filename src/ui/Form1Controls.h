@@ -22,9 +22,9 @@ struct Form1Controls {
     QPushButton* pushButton8 = nullptr;  // "Help"
     QPushButton* pushButton9 = nullptr;  // "..."
     FileListView* listView1 = nullptr;
-    QGroupBox* frame1 = nullptr;  // "Join Images As.."
-    QGroupBox* frame2 = nullptr;  // "Picture Formation"
-    QGroupBox* frame3 = nullptr;  // "Save Results To This Folder"
+    QGroupBox* frame1 = nullptr;      // "Join Images As.."
+    QGroupBox* frame2 = nullptr;      // "Picture Formation"
+    QGroupBox* frame3 = nullptr;      // "Save Results To This Folder"
     QRadioButton* option1 = nullptr;  // "Left and right (horizontal)"
     QRadioButton* option2 = nullptr;  // "Up and down (vertical)"
     QRadioButton* option6 = nullptr;  // "Full-sized"

@@ -4,6 +4,7 @@
 #include "app/Helpers.h"
 #include "app/Procedure.h"
 #include "app/ProductInfo.h"
+#include "app/SampleFiles.h"
 #include "app/Services.h"
 #include "app/SettingsStore.h"
 #include "platform/Clock.h"
@@ -30,14 +31,15 @@ constexpr int kSliderMaximum = 100;
 // One start in a hundred opens the maker's home page.
 constexpr int kHomePageNumber = 7;
 
-QString storedValueFailure(const SettingsStore& settings, const QString& key,
-                           const QString& stored, const QString& expected) {
+QString storedValueFailure(const SettingsStore& settings, const QString& key, const QString& stored,
+                           const QString& expected) {
     return QStringLiteral("The setting %1 in %2 holds \"%3\", which is not %4.")
         .arg(key, settings.filePath(), stored, expected);
 }
 
 bool readBoolean(const SettingsStore& settings, const QString& key, bool defaultValue) {
-    const QString stored = settings.read(key, defaultValue ? QStringLiteral("1") : QStringLiteral("0"));
+    const QString stored =
+        settings.read(key, defaultValue ? QStringLiteral("1") : QStringLiteral("0"));
     const std::optional<bool> value = parseBoolean(stored);
     if (!value) {
         throw StepFailure(
@@ -71,13 +73,11 @@ void homePageDraw(const Services& services) {
     }
 }
 
-bool sampleListMissing(const Services& services) {
-    return services.settings.read(QStringLiteral("Snapshot"), QString()).isEmpty();
-}
-
-// Records the sample files on a first start.
+// Records the sample files when no list of them is stored yet (a first start).
 void checkSampleList(const Services& services) {
-    if (!sampleListMissing(services)) return;
+    if (services.settings.read(QStringLiteral("Snapshot"), QString()).isEmpty()) {
+        BuildSampleList(services);
+    }
 }
 
 }  // namespace
@@ -98,25 +98,27 @@ void runFormLoad(QWidget& window, const Services& services, const Form1Controls&
     load.step(124, [&] { checkSampleList(services); });
 
     load.step(126, [&] { window.setWindowTitle(QString::fromLatin1(ProductInfo::kProductTitle)); });
-    load.step(126, [&] {
-        window.setWindowIcon(QIcon(folder + QString::fromLatin1(kWindowIconFile)));
-    });
+    load.step(126, [&] { window.setWindowIcon(QIcon(QStringLiteral(":/icons/ovinta.png"))); });
     load.step(126, [&] { SetShortAppTitle(); });
     load.step(128, [&] { fileList.setHeaderText(QStringLiteral("PNG File(s)")); });
     load.step(130, [&] { controls.listView1->setColumnWidth(0, kColumnWidth); });
 
     // Each restored value goes through its control, so a change is stored again.
     load.step(132, [&] {
-        options.restoreOption(*controls.option1, readBoolean(settings, QStringLiteral("Option1"), true));
+        options.restoreOption(*controls.option1,
+                              readBoolean(settings, QStringLiteral("Option1"), true));
     });
     load.step(134, [&] {
-        options.restoreOption(*controls.option2, readBoolean(settings, QStringLiteral("Option2"), false));
+        options.restoreOption(*controls.option2,
+                              readBoolean(settings, QStringLiteral("Option2"), false));
     });
     load.step(136, [&] {
-        options.restoreOption(*controls.option6, readBoolean(settings, QStringLiteral("Option6"), true));
+        options.restoreOption(*controls.option6,
+                              readBoolean(settings, QStringLiteral("Option6"), true));
     });
     load.step(138, [&] {
-        options.restoreOption(*controls.option7, readBoolean(settings, QStringLiteral("Option7"), false));
+        options.restoreOption(*controls.option7,
+                              readBoolean(settings, QStringLiteral("Option7"), false));
     });
     load.step(140, [&] {
         controls.slider2->setValue(readSliderValue(settings, controls.slider2->value()));

@@ -15,6 +15,3 @@ class WindowPointer;
 // goes on with the next one.
 void runFormLoad(QWidget& window, const Services& services, const Form1Controls& controls,
                  FileListModel& fileList, WindowPointer& pointer, OptionHandlers& options);
-
-// The name of the program's icon file in the application folder.
-inline constexpr char kWindowIconFile[] = "/ovinta.png";

@@ -34,8 +34,8 @@ void ListDragGesture::entryClicked() {
     const std::optional<QCursor> dragPointer = loadPointerFile(m_dragPointerPath);
     m_view.viewport()->setCursor(dragPointer ? *dragPointer : QCursor(Qt::ArrowCursor));
     const int selected = m_selection.selectedPosition();
-    m_dragged = selected > 0 ? QPersistentModelIndex(m_model.index(selected - 1))
-                             : QPersistentModelIndex();
+    m_dragged =
+        selected > 0 ? QPersistentModelIndex(m_model.index(selected - 1)) : QPersistentModelIndex();
 }
 
 void ListDragGesture::pointerMoved(const QPoint& position) {

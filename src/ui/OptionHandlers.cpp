@@ -16,9 +16,8 @@ OptionHandlers::OptionHandlers(SettingsStore& settings, const Form1Controls& con
     connect(m_controls.slider2, &QSlider::valueChanged, this, [this](int value) {
         m_settings.save(QStringLiteral("Slider2"), QString::number(value));
     });
-    connect(m_controls.text1, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_settings.save(QStringLiteral("Text1"), text);
-    });
+    connect(m_controls.text1, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_settings.save(QStringLiteral("Text1"), text); });
 }
 
 void OptionHandlers::formationClicked() {

@@ -4,9 +4,7 @@
 
 WindowPointer::WindowPointer(QWidget& window) : m_window(window) {}
 
-bool WindowPointer::isBusy() const {
-    return m_window.cursor().shape() == Qt::WaitCursor;
-}
+bool WindowPointer::isBusy() const { return m_window.cursor().shape() == Qt::WaitCursor; }
 
 void WindowPointer::setBusy(bool busy) {
     if (busy) {

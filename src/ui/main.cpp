@@ -20,15 +20,14 @@ int main(int argc, char** argv) {
     QtDialogs dialogs;
     SettingsStore settings(SettingsStore::defaultFilePath());
     settings.setSaveFailureHandler([&dialogs](const QString& message) {
-        dialogs.showMessage(message, applicationTitle(),
-                            MessageButtons::Ok, MessageIcon::Warning);
+        dialogs.showMessage(message, applicationTitle(), MessageButtons::Ok, MessageIcon::Warning);
     });
     QtShell shell;
     SystemClock clock;
     SystemRandom random;
     DialogErrorReporter errors(dialogs);
-    const Services services{settings, dialogs, shell, clock, random, errors,
-                            QCoreApplication::applicationDirPath()};
+    const Services services{
+        settings, dialogs, shell, clock, random, errors, QCoreApplication::applicationDirPath()};
 
     // Start-up runs here, before the window shows; its boxes have no owner yet.
     Form1 window(services);

@@ -141,7 +141,9 @@ TEST(ListEditing, ClearRemovesEveryEntryWhenIdle) {
 // A list whose insert fails: the move reports that step and goes on with the next.
 class FailingInsertList : public VectorFileList {
 public:
-    void insert(int, const QString&) override { throw StepFailure(QStringLiteral("Out of memory")); }
+    void insert(int, const QString&) override {
+        throw StepFailure(QStringLiteral("Out of memory"));
+    }
 };
 
 TEST(ListEditing, AFailingStepIsReportedWithItsNumberAndTheMoveGoesOn) {

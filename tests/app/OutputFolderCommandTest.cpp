@@ -50,13 +50,13 @@ TEST_P(PickOutputFolder, BoxGetsTheFolderWithOneFinalSeparator) {
     EXPECT_TRUE(f.errors.reports.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    OutputFolder, PickOutputFolder,
-    ::testing::Values(PickCase{"an ordinary folder gains a separator", "/home/ann/Pictures",
-                               "/home/ann/Pictures/"},
-                      PickCase{"the root stays as it is", "/", "/"},
-                      PickCase{"a folder with blanks", "/media/usb stick/out", "/media/usb stick/out/"}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(OutputFolder, PickOutputFolder,
+                         ::testing::Values(PickCase{"an ordinary folder gains a separator",
+                                                    "/home/ann/Pictures", "/home/ann/Pictures/"},
+                                           PickCase{"the root stays as it is", "/", "/"},
+                                           PickCase{"a folder with blanks", "/media/usb stick/out",
+                                                    "/media/usb stick/out/"}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(OutputFolder, DialogOpensAtTheFolderPickedLastWithItsPrompt) {
     OutputFolderFixture f;
@@ -80,7 +80,8 @@ TEST(OutputFolder, CancelChangesNothing) {
     f.dialogs.folderAnswers.push_back(QString());
     f.command.run();
     EXPECT_TRUE(f.textsSet.isEmpty());
-    EXPECT_EQ(f.settings.read(QStringLiteral("LastFolderDot"), QString()), QStringLiteral("/srv/last"));
+    EXPECT_EQ(f.settings.read(QStringLiteral("LastFolderDot"), QString()),
+              QStringLiteral("/srv/last"));
     EXPECT_TRUE(f.errors.reports.empty());
 }
 
@@ -95,7 +96,8 @@ public:
 TEST(OutputFolder, AFailingDialogIsReportedAndCountsAsCancel) {
     OutputFolderFixture f;
     FailingFolderDialogs failing;
-    const Services services{f.settings, failing, f.shell, f.clock, f.random, f.errors, f.dir.path()};
+    const Services services{f.settings, failing,  f.shell,     f.clock,
+                            f.random,   f.errors, f.dir.path()};
     QStringList texts;
     OutputFolderCommand command(services, [&](const QString& t) { texts << t; });
     command.run();

@@ -1,5 +1,5 @@
-#include "WindowFixture.h"
 #include "PointerFiles.h"
+#include "WindowFixture.h"
 
 #include "app/ErrorTags.h"
 #include "ui/WindowPointer.h"
@@ -51,7 +51,7 @@ TEST_F(Startup, CaptionColumnAndFocus) {
 struct RestoreCase {
     const char* desc;
     std::vector<std::pair<const char*, const char*>> storedValues;
-    bool option1, option2, option6, option7;
+    const char* options;  // Option1, Option2, Option6, Option7: "x" selected, "-" cleared
     int slider;
     const char* text;
     QList<int> reportedLines;
@@ -68,10 +68,11 @@ TEST_P(Restoring, ControlsShowTheStoredValuesAndBadOnesAreReportedAtTheirLine) {
     }
     start();
 
-    EXPECT_EQ(option("Option1")->isChecked(), c.option1);
-    EXPECT_EQ(option("Option2")->isChecked(), c.option2);
-    EXPECT_EQ(option("Option6")->isChecked(), c.option6);
-    EXPECT_EQ(option("Option7")->isChecked(), c.option7);
+    QString options;
+    for (const char* name : {"Option1", "Option2", "Option6", "Option7"}) {
+        options += option(name)->isChecked() ? QLatin1Char('x') : QLatin1Char('-');
+    }
+    EXPECT_EQ(options, QString::fromLatin1(c.options));
     EXPECT_EQ(control<QSlider>("Slider2")->value(), c.slider);
     EXPECT_EQ(control<QLineEdit>("Text1")->text(), QString::fromLatin1(c.text));
     EXPECT_EQ(errors.steps(), c.reportedLines);
@@ -80,39 +81,34 @@ TEST_P(Restoring, ControlsShowTheStoredValuesAndBadOnesAreReportedAtTheirLine) {
     }
 }
 
+const char kDesktop[] = "/home/tester/Desktop/";
+
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Startup, Restoring,
     ::testing::Values(
         RestoreCase{"the later option of a pair wins",
-                    {{"Option1", "True"}, {"Option2", "True"}},
-                    false, true, true, false, 40, "/home/tester/Desktop/", {}},
+                    {{"Option1", "True"}, {"Option2", "True"}}, "-xx-", 40, kDesktop, {}},
         RestoreCase{"both formation options cleared stay cleared",
-                    {{"Option1", "False"}, {"Option2", "False"}},
-                    false, false, true, false, 40, "/home/tester/Desktop/", {}},
-        RestoreCase{"numbers and any letter case convert",
-                    {{"Option6", "0"}, {"Option7", "tRUE"}, {"Option1", "1"}, {"Option2", "-3"}},
-                    false, true, false, true, 40, "/home/tester/Desktop/", {}},
-        RestoreCase{"a number selects like True",
-                    {{"Option6", "1"}, {"Option7", "0"}},
-                    true, false, true, false, 40, "/home/tester/Desktop/", {}},
+                    {{"Option1", "False"}, {"Option2", "False"}}, "--x-", 40, kDesktop, {}},
+        RestoreCase{"clearing one option does not store over the other's key",
+                    {{"Option6", "0"}, {"Option7", "tRUE"}}, "x--x", 40, kDesktop, {}},
+        RestoreCase{"numbers select like True",
+                    {{"Option1", "1"}, {"Option2", "-3"}, {"Option6", "1"}, {"Option7", "0"}},
+                    "-xx-", 40, kDesktop, {}},
         RestoreCase{"slider and folder restored",
-                    {{"Slider2", "75"}, {"Text1", "/srv/out/"}},
-                    true, false, true, false, 75, "/srv/out/", {}},
+                    {{"Slider2", "75"}, {"Text1", "/srv/out/"}}, "x-x-", 75, "/srv/out/", {}},
         RestoreCase{"a slider that is not a number fails line 140 alone",
-                    {{"Slider2", "abc"}, {"Text1", "/srv/out/"}},
-                    true, false, true, false, 40, "/srv/out/", {140}},
-        RestoreCase{"slider below its range", {{"Slider2", "0"}},
-                    true, false, true, false, 40, "/home/tester/Desktop/", {140}},
-        RestoreCase{"slider above its range", {{"Slider2", "101"}},
-                    true, false, true, false, 40, "/home/tester/Desktop/", {140}},
-        RestoreCase{"slider at its edges", {{"Slider2", "100"}},
-                    true, false, true, false, 100, "/home/tester/Desktop/", {}},
+                    {{"Slider2", "abc"}, {"Text1", "/srv/out/"}}, "x-x-", 40, "/srv/out/", {140}},
+        RestoreCase{"slider below its range", {{"Slider2", "0"}}, "x-x-", 40, kDesktop, {140}},
+        RestoreCase{"slider above its range", {{"Slider2", "101"}}, "x-x-", 40, kDesktop, {140}},
+        RestoreCase{"slider at its top", {{"Slider2", "100"}}, "x-x-", 100, kDesktop, {}},
         RestoreCase{"each bad option is reported at its own line",
                     {{"Option1", "yes"}, {"Option2", ""}, {"Option6", "x"}, {"Option7", "1e"}},
-                    true, false, true, false, 40, "/home/tester/Desktop/", {132, 134, 136, 138}},
-        RestoreCase{"an empty stored folder is kept empty", {{"Text1", ""}},
-                    true, false, true, false, 40, "", {}}),
+                    "x-x-", 40, kDesktop, {132, 134, 136, 138}},
+        RestoreCase{"an empty stored folder stays empty", {{"Text1", ""}}, "x-x-", 40, "", {}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
+// clang-format on
 
 TEST_F(Startup, RestoredChangesAreStoredAgainByTheirHandlers) {
     settings.save(QStringLiteral("Option1"), QStringLiteral("1"));
@@ -144,9 +140,9 @@ TEST_P(HomePageDraw, OpensTheHomePageOnlyWhenSevenIsDrawn) {
     random.values = {GetParam().random};
     start();
     EXPECT_EQ(random.seeds, 1);
-    const QStringList expected = GetParam().opensHomePage
-                                     ? QStringList{QStringLiteral("https://brevmark.example/ovinta")}
-                                     : QStringList{};
+    const QStringList expected =
+        GetParam().opensHomePage ? QStringList{QStringLiteral("https://brevmark.example/ovinta")}
+                                 : QStringList{};
     EXPECT_EQ(shell.openedUrls, expected);
 }
 
@@ -175,7 +171,8 @@ TEST_F(Startup, UnreadablePointerFileIsReportedAtLine106AndStartupGoesOn) {
     appFolder.add(QStringLiteral("HAND-M.CUR"), QByteArray("not a cursor"));
     start();
     ASSERT_EQ(errors.steps(), QList<int>{106});
-    EXPECT_TRUE(errors.reports[0].description.contains(appFolder.file(QStringLiteral("HAND-M.CUR"))));
+    EXPECT_TRUE(
+        errors.reports[0].description.contains(appFolder.file(QStringLiteral("HAND-M.CUR"))));
     EXPECT_FALSE(window->windowPointer().hasCustomPicture());
     EXPECT_EQ(control<QLineEdit>("Text1")->text(), kTestDesktop + QStringLiteral("/"));
 }
@@ -212,5 +209,31 @@ INSTANTIATE_TEST_SUITE_P(Startup, Skin,
                                            SkinCase{"a folder of that name", "x/o.cjs/", false},
                                            SkinCase{"in the wrong folder", "o.cjs", false}),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
+
+}  // namespace
+
+namespace {
+
+using SampleListAtStartup = WindowFixture;
+
+TEST_F(SampleListAtStartup, FirstStartRecordsTheSampleFiles) {
+    appFolder.add(QStringLiteral("Samples/first.png"), QByteArray("x"));
+    start();
+    EXPECT_NE(stored(QStringLiteral("Snapshot")), QStringLiteral("<missing>"));
+    EXPECT_FALSE(stored(QStringLiteral("Snapshot")).isEmpty());
+    EXPECT_TRUE(errors.reports.empty());
+}
+
+TEST_F(SampleListAtStartup, ARecordedListIsKept) {
+    appFolder.add(QStringLiteral("Samples/first.png"), QByteArray("x"));
+    settings.save(QStringLiteral("Snapshot"), QStringLiteral("recorded before"));
+    start();
+    EXPECT_EQ(stored(QStringLiteral("Snapshot")), QStringLiteral("recorded before"));
+}
+
+TEST_F(SampleListAtStartup, WindowHasTheProgramIcon) {
+    start();
+    EXPECT_FALSE(window->windowIcon().isNull());
+}
 
 }  // namespace
