@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 namespace {
@@ -20,11 +22,17 @@ bool hasHiddenName(const QString& path) {
 
 }  // namespace
 
-std::optional<int> fileAttributes(const QString& path) {
-    if (path.isEmpty() || path.contains(QChar(0))) return std::nullopt;
+std::optional<int> fileAttributes(const QString& path, int* error) {
+    if (path.isEmpty() || path.contains(QChar(0))) {
+        if (error != nullptr) *error = ENOENT;
+        return std::nullopt;
+    }
     const QByteArray bytes = QFile::encodeName(path);
     struct stat own {};
-    if (::lstat(bytes.constData(), &own) != 0) return std::nullopt;
+    if (::lstat(bytes.constData(), &own) != 0) {
+        if (error != nullptr) *error = errno;
+        return std::nullopt;
+    }
     int attributes = 0;
     struct stat target = own;
     if (S_ISLNK(own.st_mode)) {

@@ -18,5 +18,5 @@ inline constexpr int kReparsePoint = 1024;
 // what it names); hidden when the name begins with "."; read-only when the mode
 // gives the owner no write permission (the mode bits, whoever asks); archive on
 // every regular file; reparse point on a symbolic link. Nothing when the path
-// cannot be examined.
-std::optional<int> fileAttributes(const QString& path);
+// cannot be examined; then `error`, when given, receives the system's error number.
+std::optional<int> fileAttributes(const QString& path, int* error = nullptr);
