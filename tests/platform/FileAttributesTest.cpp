@@ -28,39 +28,39 @@ void link(const SandboxDir& dir, const char* target, const char* name) {
     QFile::link(dir.file(QString::fromUtf8(target)), dir.file(QString::fromUtf8(name)));
 }
 
-// Real files of every kind the rules tell apart, made once for the table.
-class FileAttributesTest : public ::testing::TestWithParam<AttributeCase> {
-protected:
-    static void SetUpTestSuite() {
-        s_dir = new SandboxDir({QStringLiteral("plain.png"), QStringLiteral("locked.png"),
-                                QStringLiteral(".hidden.png"), QStringLiteral(".locked.png"),
-                                QStringLiteral("folder/"), QStringLiteral(".folder/"),
-                                QStringLiteral("lockedfolder/")});
-        setMode(*s_dir, "locked.png", 0444);
-        setMode(*s_dir, ".locked.png", 0444);
-        setMode(*s_dir, "lockedfolder", 0555);
-        link(*s_dir, "plain.png", "filelink");
-        link(*s_dir, "folder", "folderlink");
-        link(*s_dir, "nothing", "deadlink");
-        link(*s_dir, "nothing", ".deadlink");
-        link(*s_dir, "locked.png", ".lockedlink");
-        mkfifo(QFile::encodeName(s_dir->file(QStringLiteral("pipe"))).constData(), 0644);
+// Real files of every kind the rules tell apart.
+struct EntriesOfEveryKind {
+    SandboxDir dir{{QStringLiteral("plain.png"), QStringLiteral("locked.png"),
+                    QStringLiteral(".hidden.png"), QStringLiteral(".locked.png"),
+                    QStringLiteral("folder/"), QStringLiteral(".folder/"),
+                    QStringLiteral("lockedfolder/")}};
+    EntriesOfEveryKind() {
+        setMode(dir, "locked.png", 0444);
+        setMode(dir, ".locked.png", 0444);
+        setMode(dir, "lockedfolder", 0555);
+        link(dir, "plain.png", "filelink");
+        link(dir, "folder", "folderlink");
+        link(dir, "nothing", "deadlink");
+        link(dir, "nothing", ".deadlink");
+        link(dir, "locked.png", ".lockedlink");
+        mkfifo(QFile::encodeName(dir.file(QStringLiteral("pipe"))).constData(), 0644);
     }
-    static void TearDownTestSuite() {
-        setMode(*s_dir, "lockedfolder", 0755);
-        delete s_dir;
-        s_dir = nullptr;
-    }
-    static SandboxDir* s_dir;
+    ~EntriesOfEveryKind() { setMode(dir, "lockedfolder", 0755); }
 };
 
-SandboxDir* FileAttributesTest::s_dir = nullptr;
+// Made once for the whole table and removed when the tests end.
+const SandboxDir& entries() {
+    static const EntriesOfEveryKind made;
+    return made.dir;
+}
+
+class FileAttributesTest : public ::testing::TestWithParam<AttributeCase> {};
 
 TEST_P(FileAttributesTest, GivesTheValueOfTheEntry) {
     const AttributeCase& c = GetParam();
     const QString relative = QString::fromUtf8(c.relative);
     const bool asGiven = relative.isEmpty() || relative.startsWith(QLatin1Char('/'));
-    const QString path = asGiven ? relative : s_dir->file(relative);
+    const QString path = asGiven ? relative : entries().file(relative);
     EXPECT_EQ(fileAttributes(path), c.attributes) << path.toStdString();
 }
 
