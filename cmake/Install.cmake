@@ -61,7 +61,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "join pictures side by side or stacked")
 set(CPACK_PACKAGE_DESCRIPTION
   "Ovinta joins several pictures into one: side by side or stacked, at full size on a\n"
   "transparent canvas or reduced by a percentage. The list of pictures is built with a\n"
-  "file dialog, a folder scan, drag and drop or the bundled sample pictures; the\n"
+  "file dialog, a folder scan, drag and drop or the bundled sample pictures. The\n"
   "result is joined.png in the chosen output folder.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
