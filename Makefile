@@ -5,7 +5,7 @@ JOBS ?= 2
 # CI turns warnings into errors.
 CMAKE_EXTRA := $(if $(CI),-DOVINTA_WERROR=ON,)
 
-.PHONY: run test build configure setup bench package clean
+.PHONY: run test build configure setup bench package fuzz clean
 
 setup:
 	@scripts/setup
@@ -26,6 +26,12 @@ test: build
 package:
 	@$(MAKE) --no-print-directory build PRESET=release
 	cd build/release && cpack -G DEB
+
+# Every picture reader, the list-file reading and the output naming under libFuzzer,
+# FUZZ_SECONDS each (FUZZ_TARGETS picks some); fails when one finds a fault.
+FUZZ_SECONDS ?= 180
+fuzz: setup
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) $(if $(FUZZ_TARGETS),FUZZ_TARGETS="$(FUZZ_TARGETS)") scripts/fuzz
 
 bench: build
 	bench/run.sh $(BUILD_DIR)/bin

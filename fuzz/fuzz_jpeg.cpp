@@ -1,0 +1,6 @@
+// The JPEG reader fed whole files.
+#include "PictureFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    return fuzzPicture(data, size, PictureFormat::Jpeg);
+}
