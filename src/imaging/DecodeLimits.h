@@ -3,22 +3,35 @@
 #include <cstddef>
 #include <cstdint>
 
-// How large a picture the readers accept. Sizes are checked against these before any
-// pixel buffer is allocated, so a header that claims more than fits is refused with a
-// message instead of exhausting memory.
+// How large a picture the readers accept. Every picture read (an input of a join or
+// of a conversion) is checked against these from its header, before any pixel buffer
+// is allocated, so that a small file cannot make a reader take gigabytes of memory or
+// minutes of work: one that claims more is refused with a message naming it. The
+// joined picture is not a picture read; it obeys kMaxDimension alone, so a stacked
+// join may be far taller than any one of its pictures.
 namespace DecodeLimits {
 
 // The largest width or height a PNG may have; the joined picture obeys it too.
 inline constexpr std::uint32_t kMaxDimension = 0x7fffffffu;
 
-// A picture that has to be decoded whole before its rows are handed out (JPEG, WebP,
-// interlaced PNG) may take at most this much memory as 8-bit RGBA: 1 GiB, for example
-// 16384 x 16384 pixels.
-inline constexpr std::uint64_t kMaxWholePictureBytes = std::uint64_t{1} << 30;
+// The largest width or height of a picture read: 1,048,576 pixels. Pictures read
+// row by row cost time for every row even when it is one pixel wide; this keeps that
+// time to about a second.
+inline constexpr std::uint32_t kMaxSide = std::uint32_t{1} << 20;
 
-// A picture read row by row (non-interlaced PNG, bitmaps) may be of any height up to
-// kMaxDimension; one of its rows, as 8-bit RGBA, may take at most this much.
-inline constexpr std::uint64_t kMaxRowBytes = std::uint64_t{1} << 30;
+// The most pixels a picture read may have: 268,435,456, that is 16384 x 16384, or
+// 1 GiB as 8-bit RGBA.
+inline constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 28;
+
+// The most memory a reader may take to decode one picture: 1 GiB. It counts the
+// pixels of a picture that is decoded whole (JPEG, WebP, interlaced PNG) and the
+// decoder's own working copy where it keeps one (the coefficients of a progressive
+// JPEG, the pixels of a lossless WebP, the 16-bit samples of a PNG).
+inline constexpr std::uint64_t kMaxDecodeBytes = std::uint64_t{1} << 30;
+
+// A JPEG's scans: the decoder passes over the picture's coefficients once for each.
+// Ordinary progressive pictures have about ten.
+inline constexpr std::uint32_t kMaxJpegScans = 100;
 
 // Whole files are read into memory for JPEG and WebP; larger files are refused.
 inline constexpr std::uint64_t kMaxEncodedFileBytes = std::uint64_t{1} << 30;

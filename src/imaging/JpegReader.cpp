@@ -1,6 +1,7 @@
 #include "imaging/JpegReader.h"
 
 #include "imaging/DecodeLimits.h"
+#include "imaging/JpegStructure.h"
 
 #include <turbojpeg.h>
 
@@ -13,15 +14,6 @@ namespace {
 struct HandleFree {
     void operator()(void* handle) const { tjDestroy(handle); }
 };
-
-bool isFrameHeader(std::uint8_t marker) {
-    // SOF0..SOF15, except DHT (C4), JPG (C8) and DAC (CC).
-    return marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
-}
-
-bool isStandalone(std::uint8_t marker) {
-    return marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8);
-}
 
 // Adobe's CMYK JPEGs store inverted inks, so full ink is 0: each colour is its
 // inverted ink scaled by the inverted black.
@@ -42,43 +34,28 @@ JpegReader::JpegReader(InputFile&& file) : WholePictureReader(std::move(file)) {
     m_info.format = PictureFormat::Jpeg;
 }
 
+// The whole file is walked, as the decoder will read it, so that a picture whose
+// decoding would take more memory or more passes than a picture may is refused now.
 Status JpegReader::readHeader() {
-    std::uint64_t offset = 2;  // after the start-of-image marker
-    for (;;) {
-        std::uint8_t marker[4] = {};
-        if (Status s = m_file.readAt(offset, marker, 2); !s) return s;
-        if (marker[0] != 0xff) return failure("damaged JPEG data: a marker was expected");
-        if (marker[1] == 0xff) {  // fill byte before a marker
-            offset += 1;
-            continue;
-        }
-        if (marker[1] == 0x00) return failure("damaged JPEG data: a marker was expected");
-        if (isStandalone(marker[1])) {
-            offset += 2;
-            continue;
-        }
-        if (marker[1] == 0xd9 || marker[1] == 0xda)
-            return failure("damaged JPEG data: no frame header before the image data");
-        if (Status s = m_file.readAt(offset + 2, marker + 2, 2); !s) return s;
-        const unsigned length = (marker[2] << 8) | marker[3];
-        if (length < 2) return failure("damaged JPEG data: a segment is too short");
-        if (isFrameHeader(marker[1])) {
-            std::uint8_t frame[6] = {};
-            if (length < 2 + sizeof frame) return failure("damaged JPEG data: short frame header");
-            if (Status s = m_file.readAt(offset + 4, frame, sizeof frame); !s) return s;
-            const std::uint32_t height = (frame[1] << 8) | frame[2];
-            const std::uint32_t width = (frame[3] << 8) | frame[4];
-            if (height == 0)
-                return failure(
-                    "JPEG pictures whose height comes after the data are not "
-                    "supported");
-            if (Status s = checkSize(width, height, 4); !s) return s;
-            m_info.width = width;
-            m_info.height = height;
-            return Status::success();
-        }
-        offset += 2 + length;
-    }
+    std::vector<std::uint8_t> encoded;
+    if (Status s = m_file.readAll(encoded, DecodeLimits::kMaxEncodedFileBytes); !s) return s;
+    JpegStructure structure;
+    if (Status s = readJpegStructure(encoded.data(), encoded.size(), structure); !s)
+        return failure(s.message());
+    if (structure.height == 0)
+        return failure("JPEG pictures whose height comes after the data are not supported");
+    // A progressive picture, or one whose colours come in separate scans, is decoded
+    // through a copy of all its coefficients beside the pixels.
+    const std::uint64_t coefficients =
+        structure.keepsAllCoefficients() ? structure.coefficientBytes() : 0;
+    if (Status s = checkSize(structure.width, structure.height, 4, coefficients); !s) return s;
+    if (structure.scans > DecodeLimits::kMaxJpegScans)
+        return failure("the picture has " + std::to_string(structure.scans) +
+                       " scans, more than the " + std::to_string(DecodeLimits::kMaxJpegScans) +
+                       " a JPEG picture may have");
+    m_info.width = structure.width;
+    m_info.height = structure.height;
+    return Status::success();
 }
 
 Status JpegReader::decodeWhole() {
@@ -100,7 +77,8 @@ Status JpegReader::decodeWhole() {
     const bool cmyk = colourSpace == TJCS_CMYK || colourSpace == TJCS_YCCK;
     const int pixelFormat = cmyk ? TJPF_CMYK : TJPF_RGBA;
     if (tjDecompress2(handle.get(), encoded.data(), encoded.size(), m_whole.data(), width,
-                      static_cast<int>(m_whole.stride()), height, pixelFormat, 0) != 0) {
+                      static_cast<int>(m_whole.stride()), height, pixelFormat,
+                      TJFLAG_LIMITSCANS) != 0) {
         // Warnings (stray bytes between segments, for example) still give a whole
         // picture; data that ends early does not.
         const std::string reason = tjGetErrorStr2(handle.get());

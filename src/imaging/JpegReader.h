@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-// JPEG (baseline, progressive, greyscale, CMYK) through TurboJPEG. The header is read
-// by walking the markers to the frame header, without decoding; the pixels are
+// JPEG (baseline, progressive, greyscale, CMYK) through TurboJPEG. Opening walks the
+// file's markers without decoding (size, sampling, number of scans); the pixels are
 // decoded whole on the first request.
 class JpegReader final : public WholePictureReader {
 public:

@@ -65,22 +65,23 @@ Status PictureReader::readRows(std::uint8_t* rgba, std::size_t stride, std::uint
 }
 
 Status PictureReader::checkSize(std::uint32_t width, std::uint32_t height,
-                                unsigned wholeBytesPerPixel) const {
+                                unsigned wholeBytesPerPixel, std::uint64_t workingBytes) const {
     if (width == 0 || height == 0) return failure("the picture has no pixels");
-    const std::string size = std::to_string(width) + " x " + std::to_string(height);
-    if (width > DecodeLimits::kMaxDimension || height > DecodeLimits::kMaxDimension)
-        return failure("the picture claims " + size + " pixels, more than a picture may have");
-    const std::uint64_t rowBytes = std::uint64_t{width} * 4;
-    if (rowBytes > DecodeLimits::kMaxRowBytes)
-        return failure("the picture claims " + size +
-                       " pixels; one of its rows would take more than " +
-                       std::to_string(DecodeLimits::kMaxRowBytes >> 20) + " MiB");
-    // The row check above keeps this product far below 2^64.
-    const std::uint64_t wholeBytes = std::uint64_t{width} * height * wholeBytesPerPixel;
-    if (wholeBytes > DecodeLimits::kMaxWholePictureBytes)
-        return failure("the picture claims " + size + " pixels; decoded it would take " +
-                       std::to_string(wholeBytes >> 20) + " MiB, more than the " +
-                       std::to_string(DecodeLimits::kMaxWholePictureBytes >> 20) +
+    const std::string claim = "the picture claims " + std::to_string(width) + " x " +
+                              std::to_string(height) + " pixels";
+    if (width > DecodeLimits::kMaxSide || height > DecodeLimits::kMaxSide)
+        return failure(claim + "; a side may have at most " +
+                       std::to_string(DecodeLimits::kMaxSide) + " pixels");
+    const std::uint64_t pixels = std::uint64_t{width} * height;
+    if (pixels > DecodeLimits::kMaxPixels)
+        return failure(claim + ", more than the " + std::to_string(DecodeLimits::kMaxPixels) +
+                       " a picture may have");
+    // Both factors are bounded above, so the sum stays far below 2^64.
+    const std::uint64_t decodeBytes = pixels * wholeBytesPerPixel + workingBytes;
+    if (decodeBytes > DecodeLimits::kMaxDecodeBytes)
+        return failure(claim + "; decoding it would take " + std::to_string(decodeBytes >> 20) +
+                       " MiB, more than the " +
+                       std::to_string(DecodeLimits::kMaxDecodeBytes >> 20) +
                        " MiB a picture may take");
     return Status::success();
 }

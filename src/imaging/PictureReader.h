@@ -45,10 +45,12 @@ protected:
     // Rows m_nextRow .. m_nextRow + rowCount - 1; the base has checked the count.
     virtual Status decodeRows(std::uint8_t* rgba, std::size_t stride, std::uint32_t rowCount) = 0;
 
-    // Refuses an empty picture, one beyond the dimension limits, one whose RGBA row
-    // exceeds its limit, and, when it must be decoded whole at `wholeBytesPerPixel`
-    // bytes a pixel (0: it is read row by row), one that exceeds the whole-picture limit.
-    Status checkSize(std::uint32_t width, std::uint32_t height, unsigned wholeBytesPerPixel) const;
+    // Refuses an empty picture and one beyond the limits of DecodeLimits.h: a side, the
+    // pixels, and the memory to decode it: `wholeBytesPerPixel` bytes a pixel when it
+    // is decoded whole (0: it is read row by row) and `workingBytes` more that the
+    // decoder keeps beside.
+    Status checkSize(std::uint32_t width, std::uint32_t height, unsigned wholeBytesPerPixel,
+                     std::uint64_t workingBytes = 0) const;
     Status failure(const std::string& reason) const { return m_file.failure(reason); }
 
     InputFile m_file;

@@ -55,7 +55,14 @@ Status WebpReader::readHeader() {
     if (features.width <= 0 || features.height <= 0) return failure("the picture has no pixels");
     const auto width = static_cast<std::uint32_t>(features.width);
     const auto height = static_cast<std::uint32_t>(features.height);
-    if (Status s = checkSize(width, height, 4); !s) return s;
+    // Beside the RGBA pixels, libwebp keeps a 32-bit pixel of its own for every pixel
+    // of a lossless picture, and for a lossy one with transparency the alpha plane
+    // and, when that is compressed losslessly, 32-bit pixels again.
+    constexpr int kLossy = 1, kLossless = 2;
+    const unsigned bytesPerPixel = features.format == kLossy && !features.has_alpha ? 4
+                                   : features.format == kLossless                   ? 8
+                                                                                    : 9;
+    if (Status s = checkSize(width, height, bytesPerPixel); !s) return s;
     m_info.width = width;
     m_info.height = height;
     return Status::success();

@@ -1,6 +1,8 @@
 // Damaged and hostile files: every reader refuses them cleanly, with a message that
 // names the file and the reason, and a header that claims more than the file can
-// hold is refused before any pixel memory is taken.
+// hold, or more memory or work than a picture may take, is refused before any pixel
+// memory is taken. Every file of the hostile folder is fed to the readers, those the
+// fuzzers found included.
 #include "imaging/PictureTestSupport.h"
 
 #include "imaging/PictureReader.h"
@@ -55,7 +57,7 @@ std::vector<BrokenCase> brokenCases() {
         {"broken/png-truncated.png", "truncated", false},
         {"broken/png-bad-header-crc.png", "", true},
         {"broken/png-huge-header.png", "100000 x 100000", true},
-        {"broken/png-huge-interlaced.png", "MiB", true},
+        {"broken/png-huge-interlaced.png", "more than the 268435456", true},
         {"broken/png-palette-missing.png", "PLTE", true},
         {"broken/png-data-short.png", "", false},
         {"broken/png-width-zero.png", "width", true},
@@ -81,6 +83,28 @@ std::vector<BrokenCase> brokenCases() {
         {"no-such-file.png", "No such file", true},
         {"pictures", "folder", true},
     };
+    // Small files that ask for gigabytes or minutes: refused by the decoding limits.
+    const std::vector<BrokenCase> hostile = {
+        {"hostile/jpeg-progressive-16384x16384.jpg", "decoding it would take 2560 MiB", true},
+        {"hostile/jpeg-progressive-15000x15000-grey.jpg", "decoding it would take 1287 MiB",
+         true},
+        {"hostile/jpeg-101-scans.jpg", "101 scans, more than the 100", true},
+        {"hostile/webp-lossless-16383x16383.webp", "decoding it would take 2047 MiB", true},
+        {"hostile/webp-lossless-12000x12000.webp", "decoding it would take 1098 MiB", true},
+        {"hostile/webp-lossy-alpha-12000x12000.webp", "decoding it would take 1235 MiB", true},
+        {"hostile/png-1x2000000.png", "a side may have at most 1048576 pixels", true},
+        {"hostile/png-2000000x1-16bit.png", "a side may have at most 1048576 pixels", true},
+        {"hostile/png-interlaced-16bit-10000x10000.png", "decoding it would take 1144 MiB",
+         true},
+    };
+    cases.insert(cases.end(), hostile.begin(), hostile.end());
+    for (const std::string& name :
+         dataFiles("hostile", [](const std::string& n) { return !n.ends_with(".py"); })) {
+        const std::string file = "hostile/" + name;
+        if (std::none_of(hostile.begin(), hostile.end(),
+                         [&file](const BrokenCase& c) { return c.file == file; }))
+            cases.push_back({file, "", false});
+    }
     // PngSuite's damaged pictures: bad signatures, colour types, bit depths,
     // checksums, a missing image data chunk.
     for (const std::string& name : dataFiles("pngsuite", [](const std::string& n) {
