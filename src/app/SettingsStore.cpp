@@ -5,8 +5,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryFile>
 
+#include <cfenv>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -14,14 +17,42 @@ QString groupKey(const QString& key) {
     return QString::fromLatin1(ProductInfo::kSettingsGroup) + QLatin1Char('/') + key;
 }
 
-// Why a write to `filePath` failed, in words a user understands.
+// Why the store file could not be written, found by looking at its folder and
+// trying to create a scratch file there (the store is written through a scratch
+// file that replaces it). Nothing of the store file itself is touched.
 QString saveFailureReason(const QString& filePath) {
     const QFileInfo file(filePath);
-    const QFileInfo folder(file.absolutePath());
-    if (!folder.exists()) return QStringLiteral("the folder could not be created");
-    if (!folder.isWritable() && !file.exists()) return QStringLiteral("permission denied");
-    if (file.exists() && !file.isWritable()) return QStringLiteral("the file is read-only");
-    return QStringLiteral("the file could not be written");
+    const QString folderPath = file.absolutePath();
+    const QFileInfo folder(folderPath);
+    if (folder.exists() && !folder.isDir()) {
+        return QStringLiteral("%1 is a file, not a folder").arg(QDir::toNativeSeparators(folderPath));
+    }
+    if (!folder.exists()) {
+        return QStringLiteral("the folder %1 could not be created")
+            .arg(QDir::toNativeSeparators(folderPath));
+    }
+    if (file.isDir()) return QStringLiteral("a folder of that name is in the way");
+    QTemporaryFile probe(folderPath + QStringLiteral("/.settings-XXXXXX"));
+    if (!probe.open()) {
+        return QStringLiteral("the folder %1 cannot be written (%2)")
+            .arg(QDir::toNativeSeparators(folderPath), probe.errorString());
+    }
+    return QStringLiteral("the file could not be written (the disk may be full)");
+}
+
+// A number written in decimal (blanks around it, a sign, a fraction and an
+// exponent allowed); nothing for any other text.
+std::optional<double> parseDecimal(const QString& text) {
+    const QString trimmed = text.trimmed();
+    for (const QChar ch : trimmed) {
+        // Only decimal writing: no "inf", "nan" or hexadecimal forms.
+        const bool digit = ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+        if (!digit && !QStringLiteral("+-.eE").contains(ch)) return std::nullopt;
+    }
+    bool ok = false;
+    const double number = trimmed.toDouble(&ok);
+    if (!ok || !std::isfinite(number)) return std::nullopt;
+    return number;
 }
 
 }  // namespace
@@ -49,7 +80,18 @@ QString SettingsStore::read(const QString& key, const QString& defaultValue) con
 void SettingsStore::save(const QString& key, const QString& value) {
     m_settings->setValue(groupKey(key), value);
     m_settings->sync();
-    if (m_settings->status() == QSettings::NoError) return;
+    if (m_settings->status() != QSettings::NoError && !writtenThrough()) reportSaveFailure();
+}
+
+bool SettingsStore::writtenThrough() const {
+    // A store's status never returns to NoError once set (a damaged file read at
+    // the start keeps it, and so does an earlier failed write). A fresh view of the
+    // same file writes whatever is still pending and tells the present state.
+    const QSettings fresh(filePath(), QSettings::NativeFormat);
+    return fresh.status() == QSettings::NoError;
+}
+
+void SettingsStore::reportSaveFailure() {
     if (m_failureReported) return;
     m_failureReported = true;
     if (m_onSaveFailure) {
@@ -71,15 +113,21 @@ std::optional<bool> parseBoolean(const QString& text) {
     const QString trimmed = text.trimmed();
     if (trimmed.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0) return true;
     if (trimmed.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0) return false;
-    bool ok = false;
-    const double number = trimmed.toDouble(&ok);
-    if (!ok || !std::isfinite(number)) return std::nullopt;
-    return number != 0.0;
+    const std::optional<double> number = parseDecimal(trimmed);
+    if (!number) return std::nullopt;
+    return *number != 0.0;
 }
 
 std::optional<int> parseWholeNumber(const QString& text) {
-    bool ok = false;
-    const int number = text.trimmed().toInt(&ok, 10);
-    if (!ok) return std::nullopt;
-    return number;
+    const std::optional<double> number = parseDecimal(text);
+    if (!number) return std::nullopt;
+    // Halves go to the even neighbour, as the stored numbers were always read.
+    const int previousRounding = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double whole = std::nearbyint(*number);
+    std::fesetround(previousRounding);
+    if (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<int>(whole);
 }

@@ -33,6 +33,9 @@ public:
     void setSaveFailureHandler(std::function<void(const QString& message)> handler);
 
 private:
+    bool writtenThrough() const;
+    void reportSaveFailure();
+
     std::unique_ptr<QSettings> m_settings;
     std::function<void(const QString&)> m_onSaveFailure;
     bool m_failureReported = false;
@@ -40,7 +43,10 @@ private:
 
 // The stored forms of Booleans and numbers, by the program's own rules (not Qt's).
 QString booleanText(bool value);
-// "True"/"False" in any letter case, or a decimal number (0 false, else true).
+// "True"/"False" in any letter case, or a decimal number (0 false, else true);
+// blanks around the text are ignored. Nothing for any other text.
 std::optional<bool> parseBoolean(const QString& text);
-// A whole number written in decimal; nothing when the text is not one.
+// A decimal number rounded to the nearest whole number, halves to the even one
+// ("40.5" is 40, "41.5" is 42); blanks around it are ignored. Nothing when the
+// text is not a decimal number or the number is out of range.
 std::optional<int> parseWholeNumber(const QString& text);

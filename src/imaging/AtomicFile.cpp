@@ -1,0 +1,118 @@
+#include "imaging/AtomicFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+namespace {
+
+constexpr std::size_t bufferCapacity = 1 << 18;
+
+std::string randomSuffix() {
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof(alphabet) - 2);
+    std::string suffix(6, 'x');
+    for (char& c : suffix) c = alphabet[pick(generator)];
+    return suffix;
+}
+
+}  // namespace
+
+AtomicFile::~AtomicFile() { discard(); }
+
+Status AtomicFile::failure(const std::string& reason) const {
+    return Status::failure("cannot write '" + m_path + "': " + reason);
+}
+
+Status AtomicFile::failWithErrno(int error) {
+    discard();
+    return failure(std::strerror(error));
+}
+
+Status AtomicFile::open(const std::string& path) {
+    discard();
+    m_path = path;
+    const std::size_t slash = path.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return failure("the name is not a file name");
+    // Created like any new file (0666 less the umask), but never over an existing one.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        m_tempPath = folder + "." + name + "." + randomSuffix();
+        m_fd = ::open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd >= 0) {
+            m_buffer.reserve(bufferCapacity);
+            return Status::success();
+        }
+        if (errno != EEXIST) break;
+    }
+    const int error = errno;
+    m_tempPath.clear();
+    return failure(std::strerror(error));
+}
+
+Status AtomicFile::write(const void* data, std::size_t size) {
+    if (m_fd < 0) return failure("the file is not open");
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (m_buffer.size() + size <= bufferCapacity) {
+        m_buffer.insert(m_buffer.end(), bytes, bytes + size);
+        return Status::success();
+    }
+    if (Status flushed = flushBuffer(); !flushed) return flushed;
+    if (size < bufferCapacity) {
+        m_buffer.insert(m_buffer.end(), bytes, bytes + size);
+        return Status::success();
+    }
+    while (size > 0) {
+        const ssize_t written = ::write(m_fd, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return failWithErrno(errno);
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return Status::success();
+}
+
+Status AtomicFile::flushBuffer() {
+    std::size_t done = 0;
+    while (done < m_buffer.size()) {
+        const ssize_t written = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return failWithErrno(errno);
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    m_buffer.clear();
+    return Status::success();
+}
+
+Status AtomicFile::commit() {
+    if (m_fd < 0) return failure("the file is not open");
+    if (Status flushed = flushBuffer(); !flushed) return flushed;
+    // close() can report a delayed write error (network and quota-limited folders).
+    const int closed = ::close(m_fd);
+    m_fd = -1;
+    if (closed != 0) return failWithErrno(errno);
+    if (::rename(m_tempPath.c_str(), m_path.c_str()) != 0) return failWithErrno(errno);
+    m_tempPath.clear();
+    return Status::success();
+}
+
+void AtomicFile::discard() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_tempPath.empty()) {
+        ::unlink(m_tempPath.c_str());
+        m_tempPath.clear();
+    }
+    m_buffer.clear();
+}

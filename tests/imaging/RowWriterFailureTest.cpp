@@ -1,0 +1,191 @@
+// What both picture writers promise when something goes wrong: a message that names
+// the file and the reason, no temporary file left behind, and an existing picture
+// under the target name left exactly as it was.
+#include "WriterTestSupport.h"
+
+#include "imaging/BmpRowWriter.h"
+#include "imaging/PngRowWriter.h"
+#include "support/SandboxDir.h"
+
+#include <sys/resource.h>
+#include <csignal>
+
+using namespace writertest;
+
+namespace {
+
+struct PngKind {
+    using Writer = PngRowWriter;
+    static Status open(Writer& writer, const std::string& path, std::uint32_t w, std::uint32_t h) {
+        return writer.open(path, w, h);
+    }
+};
+
+struct BmpKind {
+    using Writer = BmpRowWriter;
+    static Status open(Writer& writer, const std::string& path, std::uint32_t w, std::uint32_t h) {
+        return writer.open(path, w, h);
+    }
+};
+
+template <typename Kind>
+class RowWriterFailureTest : public ::testing::Test {
+protected:
+    std::string folder() const { return m_dir.path().toStdString(); }
+    std::string target() const { return folder() + "/out.pic"; }
+    void putOldPicture() const { writeFile(target(), "the previous picture"); }
+    void expectOldPictureAlone() const {
+        EXPECT_EQ(namesIn(folder()), std::set<std::string>{"out.pic"});
+        const std::vector<std::uint8_t> content = readFile(target());
+        EXPECT_EQ(std::string(content.begin(), content.end()), "the previous picture");
+    }
+    // Opens a writer on the target for a picture of w x h.
+    void open(typename Kind::Writer& writer, std::uint32_t w, std::uint32_t h) const {
+        const Status opened = Kind::open(writer, target(), w, h);
+        ASSERT_TRUE(opened.ok()) << opened.message();
+    }
+
+    SandboxDir m_dir;
+};
+
+using Kinds = ::testing::Types<PngKind, BmpKind>;
+TYPED_TEST_SUITE(RowWriterFailureTest, Kinds);
+
+TYPED_TEST(RowWriterFailureTest, OpenInAFolderThatCannotHoldItNamesFileAndReason) {
+    this->m_dir.add(QStringLiteral("plain-file"), "x");
+    struct Case {
+        std::string relative;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"/no/such/dir/x.png", "No such file or directory"},
+        {"/plain-file/x.png", "Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.relative);
+        const std::string path = this->folder() + c.relative;
+        typename TypeParam::Writer writer;
+        const Status status = TypeParam::open(writer, path, 4, 4);
+        ASSERT_FALSE(status.ok());
+        EXPECT_EQ(status.message(), "cannot write '" + path + "': " + c.reason);
+    }
+    EXPECT_EQ(namesIn(this->folder()), std::set<std::string>{"plain-file"});
+}
+
+TYPED_TEST(RowWriterFailureTest, EmptyPictureIsRefusedBeforeAnyFileExists) {
+    const std::pair<std::uint32_t, std::uint32_t> sizes[] = {{0, 5}, {5, 0}, {0, 0}};
+    for (const auto& [w, h] : sizes) {
+        typename TypeParam::Writer writer;
+        const Status status = TypeParam::open(writer, this->target(), w, h);
+        ASSERT_FALSE(status.ok());
+        EXPECT_EQ(status.message().rfind("cannot write '" + this->target() + "': ", 0), 0u)
+            << status.message();
+        EXPECT_NE(status.message().find(std::to_string(w) + " x " + std::to_string(h)),
+                  std::string::npos)
+            << status.message();
+    }
+    EXPECT_TRUE(namesIn(this->folder()).empty());
+}
+
+TYPED_TEST(RowWriterFailureTest, TooFewRowsAtFinishKeepsThePreviousPicture) {
+    this->putOldPicture();
+    const auto pixels = mixedPicture(9, 6, 1);
+    typename TypeParam::Writer writer;
+    this->open(writer, 9, 6);
+    ASSERT_TRUE(writer.writeRows(pixels.data(), 5).ok());
+    const Status finished = writer.finish();
+    ASSERT_FALSE(finished.ok());
+    EXPECT_EQ(finished.message(),
+              "cannot write '" + this->target() + "': only 5 of 6 rows were given");
+    this->expectOldPictureAlone();
+}
+
+TYPED_TEST(RowWriterFailureTest, TooManyRowsFailAndLaterCallsFailToo) {
+    this->putOldPicture();
+    const auto pixels = mixedPicture(9, 7, 2);
+    typename TypeParam::Writer writer;
+    this->open(writer, 9, 6);
+    ASSERT_TRUE(writer.writeRows(pixels.data(), 4).ok());
+    const Status tooMany = writer.writeRows(pixels.data(), 3);
+    ASSERT_FALSE(tooMany.ok());
+    EXPECT_NE(tooMany.message().find(this->target()), std::string::npos) << tooMany.message();
+    this->expectOldPictureAlone();
+    EXPECT_FALSE(writer.writeRows(pixels.data(), 1).ok());
+    EXPECT_FALSE(writer.finish().ok());
+    this->expectOldPictureAlone();
+}
+
+TYPED_TEST(RowWriterFailureTest, WriterDroppedBeforeFinishLeavesNothing) {
+    const auto pixels = mixedPicture(33, 20, 3);
+    for (const bool oldPictureThere : {false, true}) {
+        SCOPED_TRACE(oldPictureThere);
+        if (oldPictureThere) this->putOldPicture();
+        {
+            typename TypeParam::Writer writer;
+            this->open(writer, 33, 20);
+            ASSERT_TRUE(writer.writeRows(pixels.data(), 19).ok());
+        }
+        if (oldPictureThere)
+            this->expectOldPictureAlone();
+        else
+            EXPECT_TRUE(namesIn(this->folder()).empty());
+    }
+}
+
+TYPED_TEST(RowWriterFailureTest, FinishingReplacesThePreviousPicture) {
+    this->putOldPicture();
+    const auto pixels = mixedPicture(17, 5, 4);
+    typename TypeParam::Writer writer;
+    this->open(writer, 17, 5);
+    ASSERT_TRUE(writer.writeRows(pixels.data(), 5).ok());
+    const Status finished = writer.finish();
+    ASSERT_TRUE(finished.ok()) << finished.message();
+    EXPECT_EQ(namesIn(this->folder()), std::set<std::string>{"out.pic"});
+    EXPECT_GT(readFile(this->target()).size(), 17u * 5u);
+    EXPECT_FALSE(writer.finish().ok()) << "a finished writer takes nothing more";
+}
+
+TYPED_TEST(RowWriterFailureTest, TargetThatIsAFolderFailsAtFinishAndLeavesNothing) {
+    this->m_dir.add(QStringLiteral("out.pic/"));
+    const auto pixels = mixedPicture(3, 3, 5);
+    typename TypeParam::Writer writer;
+    this->open(writer, 3, 3);
+    ASSERT_TRUE(writer.writeRows(pixels.data(), 3).ok());
+    const Status finished = writer.finish();
+    ASSERT_FALSE(finished.ok());
+    EXPECT_EQ(finished.message(), "cannot write '" + this->target() + "': Is a directory");
+    EXPECT_EQ(namesIn(this->folder()), std::set<std::string>{"out.pic"});
+}
+
+// A file-size limit makes the system refuse writes past a few kilobytes, the way a
+// full disk does halfway through a large picture.
+TYPED_TEST(RowWriterFailureTest, WriteErrorHalfwayKeepsThePreviousPicture) {
+    this->putOldPicture();
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 20000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    const std::uint32_t w = 300, h = 300;
+    auto pixels = mixedPicture(w, h, 6);
+    std::mt19937 random(6);
+    for (auto& byte : pixels) byte = static_cast<std::uint8_t>(random());  // does not compress
+    Status status = Status::success();
+    {
+        typename TypeParam::Writer writer;
+        this->open(writer, w, h);
+        for (std::uint32_t y = 0; y < h && status.ok(); ++y)
+            status = writer.writeRows(pixels.data() + std::size_t{y} * w * 4, 1);
+        if (status.ok()) status = writer.finish();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.message(), "cannot write '" + this->target() + "': File too large");
+    this->expectOldPictureAlone();
+}
+
+}  // namespace
