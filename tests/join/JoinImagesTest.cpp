@@ -169,15 +169,17 @@ TEST_F(JoinImagesTest, ReducedSizeScalesEachPictureRoundingHalvesToEven) {
 
 TEST_F(JoinImagesTest, ReducedSizeFillsUncoveredAreaWithTheMenuColour) {
     controls.reduced = true;
+    // The transparent picture shows the canvas through it.
     controls.list.items << picture(QStringLiteral("red.png"), 4, 2, kRed)
-                        << picture(QStringLiteral("blue.png"), 2, 4, kBlue);
+                        << picture(QStringLiteral("blue.png"), 2, 4, kBlue)
+                        << picture(QStringLiteral("clear.png"), 1, 1, kClear);
     const QColor menu = menuColour();
     const struct {
         bool vertical;
         QImage picture;
     } cases[] = {
-        {false, expected(6, 4, menu, {{QRect(0, 0, 4, 2), kRed}, {QRect(4, 0, 2, 4), kBlue}})},
-        {true, expected(4, 6, menu, {{QRect(0, 0, 4, 2), kRed}, {QRect(0, 2, 2, 4), kBlue}})},
+        {false, expected(7, 4, menu, {{QRect(0, 0, 4, 2), kRed}, {QRect(4, 0, 2, 4), kBlue}})},
+        {true, expected(4, 7, menu, {{QRect(0, 0, 4, 2), kRed}, {QRect(0, 2, 2, 4), kBlue}})},
     };
     for (const auto& c : cases) {
         join(c.vertical);
@@ -194,6 +196,18 @@ TEST_F(JoinImagesTest, ReducedSizeReadsTheSliderForEveryPicture) {
     };
     join();
     EXPECT_EQ(result().size(), QSize(6, 4));
+}
+
+TEST_F(JoinImagesTest, PictureSmallerThanOnePixelIsReportedAndLeftOut) {
+    controls.reduced = true;
+    controls.slider = 1;
+    const QString tiny = picture(QStringLiteral("tiny.png"), 10, 10, kRed);
+    controls.list.items << tiny << picture(QStringLiteral("big.png"), 400, 200, kBlue);
+    EXPECT_EQ(join(), QStringList{out(QStringLiteral("joined.png"))});
+    EXPECT_EQ(joinSteps(), QList<int>{188});
+    ASSERT_EQ(errors.reports.size(), 1u);
+    EXPECT_TRUE(errors.reports[0].description.contains(tiny));
+    EXPECT_TRUE(samePixels(result(), expected(4, 2, kBlue, {})));
 }
 
 TEST_F(JoinImagesTest, LeftToRightStripsHoldAtMost16383Pixels) {
