@@ -22,6 +22,11 @@ run: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# A Debian package of the optimised build, in build/release/package/.
+package:
+	@$(MAKE) --no-print-directory build PRESET=release
+	cd build/release && cpack -G DEB
+
 bench: build
 	bench/run.sh $(BUILD_DIR)/bin
 

@@ -18,6 +18,7 @@ public:
     Status admit(std::uint32_t rowCount);
     void rowsDone(std::uint32_t rowCount) { m_rowsWritten += rowCount; }
     std::uint32_t rowsWritten() const { return m_rowsWritten; }
+    std::uint32_t height() const { return m_height; }
     // Before the end of the file is written: every row must have come.
     Status checkComplete();
     // Puts the complete file in place; nothing more is taken afterwards.

@@ -1,17 +1,29 @@
 #include "imaging/PngRowWriter.h"
 
 #include "imaging/AtomicFileRows.h"
-#include "imaging/PngEncoderRowFilter.h"
+#include "imaging/PngEncoderPipeline.h"
 
 #include <zlib.h>
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
 #include <new>
-#include <vector>
 
 namespace {
 
 constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 constexpr std::uint32_t largestSide = 0x7fffffffu;  // PNG stores sides as 31-bit numbers
-constexpr std::size_t idatCapacity = 1 << 18;
+constexpr std::size_t largestChunk = std::size_t{1} << 30;
+// libdeflate's fastest level: on screenshots, with per-row filters, it gives smaller
+// files than zlib's default level without filters, at a small fraction of the time.
+constexpr int compressionLevel = 1;
+// zlib stream header: deflate with a 32 KiB window, "fast" level; a multiple of 31.
+constexpr std::uint8_t zlibHeader[2] = {0x78, 0x5e};
+
+struct Bytes {
+    const std::uint8_t* data;
+    std::size_t size;
+};
 
 void putBigEndian(std::uint8_t* out, std::uint32_t value) {
     out[0] = static_cast<std::uint8_t>(value >> 24);
@@ -20,17 +32,21 @@ void putBigEndian(std::uint8_t* out, std::uint32_t value) {
     out[3] = static_cast<std::uint8_t>(value);
 }
 
-Status writeChunk(AtomicFile& file, const char* type, const std::uint8_t* data, std::size_t size) {
+// One chunk whose data is the parts one after the other.
+Status writeChunk(AtomicFile& file, const char* type, std::initializer_list<Bytes> parts) {
+    std::size_t size = 0;
+    for (const Bytes& part : parts) size += part.size;
     std::uint8_t head[8];
     putBigEndian(head, static_cast<std::uint32_t>(size));
-    for (int i = 0; i < 4; ++i) head[4 + i] = static_cast<std::uint8_t>(type[i]);
+    std::memcpy(head + 4, type, 4);
     uLong crc = crc32(0, head + 4, 4);
-    if (size > 0) crc = crc32(crc, data, static_cast<uInt>(size));
+    if (Status s = file.write(head, sizeof head); !s) return s;
+    for (const Bytes& part : parts) {
+        crc = crc32_z(crc, part.data, part.size);
+        if (Status s = file.write(part.data, part.size); !s) return s;
+    }
     std::uint8_t tail[4];
     putBigEndian(tail, static_cast<std::uint32_t>(crc));
-    if (Status s = file.write(head, sizeof head); !s) return s;
-    if (size > 0)
-        if (Status s = file.write(data, size); !s) return s;
     return file.write(tail, sizeof tail);
 }
 
@@ -38,50 +54,46 @@ Status writeChunk(AtomicFile& file, const char* type, const std::uint8_t* data, 
 
 struct PngRowWriter::Impl {
     AtomicFileRows rows;
-    AtomicFile& file = rows.file();
     std::size_t rowBytes = 0;
-    std::vector<std::uint8_t> previousRow;
-    std::vector<std::uint8_t> filteredRow;
-    std::vector<std::uint8_t> idat;
-    std::size_t idatUsed = 0;
-    PngEncoderRowFilter filter{0};
-    z_stream zlib{};
-    bool zlibReady = false;
+    std::unique_ptr<PngEncoderPipeline> pipeline;
+    bool headerWritten = false;
+    std::uint32_t adler = 1;
 
-    ~Impl() {
-        if (zlibReady) deflateEnd(&zlib);
+    Status fail(Status status) {
+        pipeline.reset();
+        return rows.fail(std::move(status));
     }
 
-    Status fail(Status status) { return rows.fail(std::move(status)); }
-
-    // Runs the compressor over `zlib.next_in` and writes every full IDAT chunk.
-    Status deflateInput(int flush) {
-        for (;;) {
-            zlib.next_out = idat.data() + idatUsed;
-            zlib.avail_out = static_cast<uInt>(idat.size() - idatUsed);
-            const int result = ::deflate(&zlib, flush);
-            idatUsed = idat.size() - zlib.avail_out;
-            if (result == Z_STREAM_ERROR) return fail(file.failure("the compressor failed"));
-            if (idatUsed == idat.size()) {
-                if (Status s = writeChunk(file, "IDAT", idat.data(), idatUsed); !s) return fail(s);
-                idatUsed = 0;
-                continue;
-            }
-            if (flush == Z_FINISH ? result == Z_STREAM_END : zlib.avail_in == 0) break;
-        }
+    // Writes one encoded segment as IDAT chunks, the stream's header before the first
+    // and its checksum after the last.
+    Status writePiece(const PngEncoderPipeline::Job& job) {
+        if (job.failed) return fail(rows.failure(job.error));
+        const auto& piece = job.piece;
+        adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.filteredBytes));
+        std::uint8_t checksum[4];
+        putBigEndian(checksum, adler);
+        const Bytes header = {zlibHeader, headerWritten ? 0u : sizeof zlibHeader};
+        headerWritten = true;
+        const std::uint8_t* data = piece.deflate.data();
+        std::size_t left = piece.deflate.size();
+        do {
+            const std::size_t now = std::min(left, largestChunk);
+            left -= now;
+            const Bytes trailer = {checksum, job.last && left == 0 ? sizeof checksum : 0u};
+            if (Status s = writeChunk(rows.file(), "IDAT", {header, {data, now}, trailer}); !s)
+                return fail(s);
+            data += now;
+        } while (left > 0);
         return Status::success();
     }
 
-    // zlib counts input in 32-bit units; a very wide row goes in pieces.
-    Status deflateRow(const std::uint8_t* data, std::size_t size) {
-        constexpr std::size_t piece = std::size_t{1} << 30;
-        while (size > 0) {
-            const std::size_t now = size < piece ? size : piece;
-            zlib.next_in = const_cast<Bytef*>(data);
-            zlib.avail_in = static_cast<uInt>(now);
-            if (Status s = deflateInput(Z_NO_FLUSH); !s) return s;
-            data += now;
-            size -= now;
+    enum class Wait { No, ForOldest, ForAll };
+
+    // Writes the segments that are done, in order, waiting as told.
+    Status writeFinished(Wait wait) {
+        while (const PngEncoderPipeline::Job* job = pipeline->takeFinished(wait != Wait::No)) {
+            if (Status s = writePiece(*job); !s) return s;
+            if (wait == Wait::ForOldest) wait = Wait::No;
         }
         return Status::success();
     }
@@ -92,7 +104,6 @@ PngRowWriter::~PngRowWriter() = default;
 
 Status PngRowWriter::open(const std::string& path, std::uint32_t width, std::uint32_t height,
                           const PngEncodeOptions& options) {
-    (void)options;
     m_impl = std::make_unique<Impl>();
     Impl& d = *m_impl;
     if (Status s = d.rows.declare(path, width, height); !s) return s;
@@ -105,19 +116,15 @@ Status PngRowWriter::open(const std::string& path, std::uint32_t width, std::uin
         __builtin_add_overflow(rowBytes, std::size_t{1}, &filteredBytes) ||
         __builtin_mul_overflow(std::uint64_t{filteredBytes}, std::uint64_t{height}, &totalBytes))
         return d.rows.failure("the picture is too large (" + d.rows.sizeText() + ")");
-    try {
-        d.previousRow.resize(rowBytes);
-        d.filteredRow.resize(filteredBytes);
-        d.idat.resize(idatCapacity);
-        d.filter = PngEncoderRowFilter(rowBytes);
-    } catch (const std::bad_alloc&) {
-        return d.rows.failure("not enough memory for a row of " + std::to_string(width) +
-                              " pixels");
-    }
     d.rowBytes = rowBytes;
-    if (deflateInit2(&d.zlib, 6, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return d.rows.failure("the compressor could not start");
-    d.zlibReady = true;
+    const std::size_t segmentRows = std::clamp<std::size_t>(options.segmentBytes / rowBytes, 1, height);
+    try {
+        d.pipeline = std::make_unique<PngEncoderPipeline>(rowBytes, segmentRows, options.threads,
+                                                          compressionLevel);
+    } catch (const std::bad_alloc&) {
+        return d.rows.failure("not enough memory for " + std::to_string(segmentRows) + " rows of " +
+                              std::to_string(width) + " pixels");
+    }
 
     if (Status s = d.rows.create(); !s) return s;
     std::uint8_t header[13] = {};
@@ -125,33 +132,45 @@ Status PngRowWriter::open(const std::string& path, std::uint32_t width, std::uin
     putBigEndian(header + 4, height);
     header[8] = 8;  // bits per sample
     header[9] = 6;  // colour type: RGBA
-    if (Status s = d.file.write(signature, sizeof signature); !s) return d.fail(s);
-    if (Status s = writeChunk(d.file, "IHDR", header, sizeof header); !s) return d.fail(s);
+    if (Status s = d.rows.file().write(signature, sizeof signature); !s) return d.fail(s);
+    if (Status s = writeChunk(d.rows.file(), "IHDR", {{header, sizeof header}}); !s)
+        return d.fail(s);
     return Status::success();
 }
 
 Status PngRowWriter::writeRows(const std::uint8_t* rgba, std::uint32_t rowCount) {
     Impl& d = *m_impl;
     if (Status s = d.rows.admit(rowCount); !s) return s;
-    for (std::uint32_t i = 0; i < rowCount; ++i) {
-        const std::uint8_t* row = rgba + std::size_t{i} * d.rowBytes;
-        d.filter.filter(row, d.rows.rowsWritten() == 0 ? nullptr : d.previousRow.data(),
-                        d.filteredRow.data());
-        std::copy(row, row + d.rowBytes, d.previousRow.begin());
-        if (Status s = d.deflateRow(d.filteredRow.data(), d.filteredRow.size()); !s) return s;
-        d.rows.rowsDone(1);
+    PngEncoderPipeline& pipeline = *d.pipeline;
+    try {
+        while (rowCount > 0) {
+            PngEncoderPipeline::Job& job = pipeline.current();
+            const std::size_t room = pipeline.segmentRows() - job.rowCount;
+            const std::uint32_t now =
+                static_cast<std::uint32_t>(std::min<std::size_t>(room, rowCount));
+            std::memcpy(job.rows.data() + job.rowCount * d.rowBytes, rgba, now * d.rowBytes);
+            job.rowCount += now;
+            rgba += now * d.rowBytes;
+            rowCount -= now;
+            d.rows.rowsDone(now);
+            const bool last = d.rows.rowsWritten() == d.rows.height();
+            if (job.rowCount == pipeline.segmentRows() || last) {
+                if (pipeline.full())
+                    if (Status s = d.writeFinished(Impl::Wait::ForOldest); !s) return s;
+                pipeline.submit(last);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return d.fail(d.rows.failure("not enough memory to compress the picture"));
     }
-    return Status::success();
+    return d.writeFinished(Impl::Wait::No);
 }
 
 Status PngRowWriter::finish() {
     Impl& d = *m_impl;
     if (Status s = d.rows.checkComplete(); !s) return s;
-    d.zlib.next_in = nullptr;
-    d.zlib.avail_in = 0;
-    if (Status s = d.deflateInput(Z_FINISH); !s) return s;
-    if (d.idatUsed > 0)
-        if (Status s = writeChunk(d.file, "IDAT", d.idat.data(), d.idatUsed); !s) return d.fail(s);
-    if (Status s = writeChunk(d.file, "IEND", nullptr, 0); !s) return d.fail(s);
+    if (Status s = d.writeFinished(Impl::Wait::ForAll); !s) return s;
+    if (Status s = writeChunk(d.rows.file(), "IEND", {}); !s) return d.fail(s);
+    d.pipeline.reset();
     return d.rows.commit();
 }

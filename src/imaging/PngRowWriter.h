@@ -2,12 +2,16 @@
 
 #include "imaging/Status.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 struct PngEncodeOptions {
     int threads = 2;  // workers compressing segments of the image data
+    // Unfiltered bytes per segment (whole rows, at least one): the unit of work handed
+    // to a worker. Larger segments compress a little better; smaller ones use less memory.
+    std::size_t segmentBytes = std::size_t{1} << 20;
 };
 
 // Writes an 8-bit RGBA PNG row by row, so the whole picture never has to be in

@@ -6,17 +6,74 @@
 #include "support/SandboxDir.h"
 
 #include <zlib.h>
+#include <algorithm>
 
 using namespace writertest;
 
 namespace {
+
+std::uint32_t bigEndian(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           p[3];
+}
+
+struct Chunk {
+    std::string type;
+    std::size_t offset;  // of its data
+    std::uint32_t length;
+};
+
+// Walks the file's chunks the way a strict reader does: signature, every CRC, IHDR
+// first, IDATs in one run, IEND last and nothing after it, and a zlib stream in the
+// IDATs that inflates (checking its Adler-32) to exactly `rawBytes`.
+void checkStructure(const std::vector<std::uint8_t>& file, std::size_t rawBytes,
+                    std::vector<Chunk>& chunks) {
+    static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    ASSERT_GE(file.size(), 8u);
+    ASSERT_TRUE(std::equal(signature, signature + 8, file.begin()));
+    std::size_t at = 8;
+    while (at < file.size()) {
+        ASSERT_LE(at + 12, file.size()) << "chunk header cut short";
+        const std::uint32_t length = bigEndian(&file[at]);
+        ASSERT_LE(at + 12 + length, file.size()) << "chunk data cut short";
+        const uLong crc = crc32(0, &file[at + 4], length + 4);
+        EXPECT_EQ(crc, bigEndian(&file[at + 8 + length])) << "CRC of chunk " << chunks.size();
+        chunks.push_back({std::string(file.begin() + static_cast<long>(at) + 4,
+                                      file.begin() + static_cast<long>(at) + 8),
+                          at + 8, length});
+        at += 12 + length;
+    }
+    ASSERT_GE(chunks.size(), 3u);
+    EXPECT_EQ(chunks.front().type, "IHDR");
+    EXPECT_EQ(chunks.front().length, 13u);
+    EXPECT_EQ(chunks.back().type, "IEND");
+    EXPECT_EQ(chunks.back().length, 0u);
+    std::vector<std::uint8_t> compressed;
+    for (std::size_t i = 1; i + 1 < chunks.size(); ++i) {
+        EXPECT_EQ(chunks[i].type, "IDAT") << "chunk " << i;
+        compressed.insert(compressed.end(), file.begin() + static_cast<long>(chunks[i].offset),
+                          file.begin() + static_cast<long>(chunks[i].offset + chunks[i].length));
+    }
+    std::vector<std::uint8_t> raw(rawBytes + 1);
+    z_stream z{};
+    ASSERT_EQ(inflateInit(&z), Z_OK);
+    z.next_in = compressed.data();
+    z.avail_in = static_cast<uInt>(compressed.size());
+    z.next_out = raw.data();
+    z.avail_out = static_cast<uInt>(raw.size());
+    EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END) << (z.msg ? z.msg : "");
+    EXPECT_EQ(z.total_out, rawBytes);
+    EXPECT_EQ(z.avail_in, 0u) << "bytes after the end of the zlib stream";
+    inflateEnd(&z);
+}
 
 struct RoundTrip {
     const char* desc;
     std::uint32_t width;
     std::uint32_t height;
     std::uint32_t rowsPerCall;  // how the rows are handed over
-    int threads;
+    int threads = 2;
+    std::size_t segmentBytes = std::size_t{1} << 20;
 };
 
 void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.desc; }
@@ -26,13 +83,14 @@ protected:
     SandboxDir m_dir;
 };
 
-TEST_P(PngRoundTripTest, DecodesToTheSamePixels) {
+TEST_P(PngRoundTripTest, DecodesToTheSamePixelsFromAWellFormedFile) {
     const RoundTrip& c = GetParam();
     const std::string path = m_dir.path().toStdString() + "/joined.png";
     const auto pixels = mixedPicture(c.width, c.height, c.width * 31 + c.height);
 
     PngRowWriter writer;
-    Status status = writer.open(path, c.width, c.height, PngEncodeOptions{c.threads});
+    Status status =
+        writer.open(path, c.width, c.height, PngEncodeOptions{c.threads, c.segmentBytes});
     ASSERT_TRUE(status.ok()) << status.message();
     for (std::uint32_t y = 0; y < c.height; y += c.rowsPerCall) {
         const std::uint32_t rows = std::min(c.rowsPerCall, c.height - y);
@@ -42,7 +100,15 @@ TEST_P(PngRoundTripTest, DecodesToTheSamePixels) {
     status = writer.finish();
     ASSERT_TRUE(status.ok()) << status.message();
 
-    const DecodedPng decoded = decodePng(readFile(path));
+    const std::vector<std::uint8_t> file = readFile(path);
+    std::vector<Chunk> chunks;
+    checkStructure(file, (std::size_t{c.width} * 4 + 1) * c.height, chunks);
+    // One IDAT chunk per segment: the picture went through as many segments as planned.
+    const std::size_t segmentRows =
+        std::max<std::size_t>(1, c.segmentBytes / (std::size_t{c.width} * 4));
+    EXPECT_EQ(chunks.size() - 2, (c.height + segmentRows - 1) / segmentRows);
+
+    const DecodedPng decoded = decodePng(file);
     ASSERT_EQ(decoded.error, "");
     EXPECT_EQ(decoded.width, c.width);
     EXPECT_EQ(decoded.height, c.height);
@@ -52,15 +118,68 @@ TEST_P(PngRoundTripTest, DecodesToTheSamePixels) {
     EXPECT_EQ(namesIn(m_dir.path().toStdString()), std::set<std::string>{"joined.png"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, PngRoundTripTest,
-                         ::testing::Values(RoundTrip{"one pixel", 1, 1, 1, 2},
-                                           RoundTrip{"one column", 1, 257, 3, 2},
-                                           RoundTrip{"one row", 613, 1, 1, 2},
-                                           RoundTrip{"odd width, row by row", 37, 13, 1, 2},
-                                           RoundTrip{"odd width, all at once", 37, 13, 13, 2},
-                                           RoundTrip{"uneven batches", 101, 77, 10, 2},
-                                           RoundTrip{"several IDAT chunks", 401, 300, 64, 2},
-                                           RoundTrip{"one worker", 129, 65, 7, 1}));
+// Segments of 7 rows of 101 pixels, and of 7 rows of 37, so that heights and batches
+// fall on, just before and just after segment edges.
+constexpr std::size_t sevenRowsOf101 = 7 * 101 * 4;
+constexpr std::size_t sevenRowsOf37 = 7 * 37 * 4;
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, PngRoundTripTest,
+    ::testing::Values(RoundTrip{"one pixel", 1, 1, 1}, RoundTrip{"one column", 1, 257, 3},
+                      RoundTrip{"one column in many segments", 1, 1000, 100, 2, 64},
+                      RoundTrip{"one column in two large segments", 1, 300000, 4096},
+                      RoundTrip{"one row", 613, 1, 1},
+                      RoundTrip{"one row wider than a segment", 5000, 1, 1, 2, 4096},
+                      RoundTrip{"rows wider than a segment", 3001, 9, 2, 2, 4096},
+                      RoundTrip{"odd width, row by row", 37, 13, 1},
+                      RoundTrip{"odd width, all at once", 37, 13, 13},
+                      RoundTrip{"odd width, many segments", 37, 100, 1, 2, sevenRowsOf37},
+                      RoundTrip{"height a multiple of the segment", 101, 70, 70, 2, sevenRowsOf101},
+                      RoundTrip{"one row past a segment edge", 101, 71, 4, 2, sevenRowsOf101},
+                      RoundTrip{"one row short of a segment edge", 101, 69, 10, 2, sevenRowsOf101},
+                      RoundTrip{"batches across segment edges", 101, 65, 10, 2, sevenRowsOf101},
+                      RoundTrip{"several IDAT chunks", 401, 300, 64},
+                      RoundTrip{"large, several segments", 1531, 700, 50},
+                      RoundTrip{"on the calling thread", 129, 65, 7, 0, sevenRowsOf101},
+                      RoundTrip{"one worker", 129, 65, 7, 1, sevenRowsOf101},
+                      RoundTrip{"three workers", 129, 65, 7, 3, sevenRowsOf101}));
+
+// The file depends on the picture and the segment size only, never on how many
+// workers made it or how the rows were handed over.
+TEST(PngRowWriterTest, SameBytesWhateverTheWorkersAndBatches) {
+    SandboxDir dir;
+    const std::uint32_t w = 203, h = 157;
+    const auto pixels = mixedPicture(w, h, 9);
+    std::vector<std::vector<std::uint8_t>> files;
+    const std::pair<int, std::uint32_t> runs[] = {{0, h}, {1, 1}, {2, 5}, {3, 64}, {8, 13}};
+    for (const auto& [threads, batch] : runs) {
+        const std::string path = dir.path().toStdString() + "/t" + std::to_string(threads) + ".png";
+        PngRowWriter writer;
+        ASSERT_TRUE(writer.open(path, w, h, PngEncodeOptions{threads, 4 * w * 6}).ok());
+        for (std::uint32_t y = 0; y < h; y += batch)
+            ASSERT_TRUE(
+                writer.writeRows(pixels.data() + std::size_t{y} * w * 4, std::min(batch, h - y))
+                    .ok());
+        ASSERT_TRUE(writer.finish().ok());
+        files.push_back(readFile(path));
+    }
+    for (std::size_t i = 1; i < files.size(); ++i) EXPECT_TRUE(files[i] == files[0]) << "run " << i;
+}
+
+// Dropped while workers still hold segments: nothing is left, nothing hangs.
+TEST(PngRowWriterTest, DroppedWithSegmentsInFlightLeavesNothing) {
+    SandboxDir dir;
+    const std::uint32_t w = 640, h = 480;
+    const auto pixels = mixedPicture(w, h, 10);
+    {
+        PngRowWriter writer;
+        ASSERT_TRUE(
+            writer.open(dir.path().toStdString() + "/gone.png", w, h, PngEncodeOptions{2, 4 * w})
+                .ok());
+        ASSERT_TRUE(writer.writeRows(pixels.data(), h - 1).ok());
+    }
+    EXPECT_TRUE(namesIn(dir.path().toStdString()).empty());
+}
 
 // Reads the zlib data of all IDAT chunks and returns the filter type of each row.
 std::vector<int> rowFilters(const std::vector<std::uint8_t>& file, std::uint32_t w,

@@ -85,23 +85,19 @@ private:
     SandboxDir m_dir;
 };
 
-class FileExistsTest : public ::testing::TestWithParam<ExistsCase> {
-protected:
-    static void SetUpTestSuite() { s_entries = new FolderOfEntries; }
-    static void TearDownTestSuite() {
-        delete s_entries;
-        s_entries = nullptr;
-    }
-    static FolderOfEntries* s_entries;
-};
+// Made once for the whole table and removed when the tests end.
+const FolderOfEntries& sharedEntries() {
+    static const FolderOfEntries entries;
+    return entries;
+}
 
-FolderOfEntries* FileExistsTest::s_entries = nullptr;
+class FileExistsTest : public ::testing::TestWithParam<ExistsCase> {};
 
 TEST_P(FileExistsTest, IsTrueForRegularFilesOnly) {
     const ExistsCase& c = GetParam();
     const QString path = c.relative[0] == '/'
                              ? QString::fromUtf8(c.relative)
-                             : s_entries->dir().file(QString::fromUtf8(c.relative));
+                             : sharedEntries().dir().file(QString::fromUtf8(c.relative));
     EXPECT_EQ(FileExists(path), c.exists) << path.toStdString();
 }
 

@@ -1,0 +1,45 @@
+#include "ui/ApplySkin.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPalette>
+#include <QRadioButton>
+#include <QWidget>
+
+namespace {
+
+void setBackground(QWidget& widget, const QColor& colour) {
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, colour);
+    widget.setPalette(palette);
+    widget.setAutoFillBackground(true);
+}
+
+// A directory listing of the exact name finds ordinary files only: no folders,
+// and no hidden file (on this system a name that begins with ".").
+bool isOrdinaryFile(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() && !info.isHidden();
+}
+
+}  // namespace
+
+QString skinFilePath(const QString& applicationFolder) {
+    return applicationFolder + QStringLiteral("/x/o.cjs");
+}
+
+void ApplySkin(QWidget& window, const QString& applicationFolder) {
+    if (!isOrdinaryFile(skinFilePath(applicationFolder))) return;
+    const QColor buttonFace = QApplication::palette().color(QPalette::Button);
+    setBackground(window, buttonFace);
+    const QList<QWidget*> children = window.findChildren<QWidget*>();
+    for (QWidget* child : children) {
+        if (qobject_cast<QRadioButton*>(child) || qobject_cast<QCheckBox*>(child) ||
+            qobject_cast<QGroupBox*>(child) || qobject_cast<QLabel*>(child)) {
+            setBackground(*child, buttonFace);
+        }
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/ListSelection.h"
+#include "ui/ListDragGesture.h"
+
+#include <QStringList>
+#include <QTreeView>
+
+#include <functional>
+
+class FileListModel;
+class QDropEvent;
+class QMimeData;
+class WindowPointer;
+
+// ListView1: the file list shown in one column. Delete and double-click remove
+// the selected entry, the mouse reorders entries by dragging, and files dropped
+// from the desktop are added. The list never starts a drag of its own.
+class FileListView : public QTreeView, public ListSelection {
+    Q_OBJECT
+
+public:
+    FileListView(FileListModel& model, WindowPointer& windowPointer, const QString& dragPointerPath,
+                 QWidget* parent = nullptr);
+
+    // ListSelection
+    int selectedPosition() const override;
+    void select(int position) override;
+    void scrollIntoView(int position) override;
+    void focusList() override;
+
+    ListDragGesture& dragGesture() { return m_gesture; }
+
+    // What a drop from outside may carry, and what is done with the dropped paths.
+    void setDropHandlers(std::function<bool(const QMimeData&)> acceptsDrop,
+                         std::function<void(const QStringList&)> dropPaths);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void removeSelected();
+    bool acceptsDrop(const QDropEvent& event) const;
+
+    FileListModel& m_model;
+    WindowPointer& m_windowPointer;
+    ListDragGesture m_gesture;
+    std::function<bool(const QMimeData&)> m_acceptsDrop;
+    std::function<void(const QStringList&)> m_dropPaths;
+};

@@ -1,0 +1,94 @@
+#include "ui/Form1.h"
+
+#include "app/HelpCommand.h"
+#include "app/ListEditing.h"
+#include "app/SampleFiles.h"
+#include "ui/FileListView.h"
+#include "ui/FormLoad.h"
+#include "ui/OptionHandlers.h"
+#include "ui/PointerFeedback.h"
+#include "ui/WindowJoinControls.h"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int kClientWidth = 536;
+constexpr int kClientHeight = 600;
+
+void endProgramAtOnce() {
+    // Every setting was written when it changed; nothing else is kept, and nothing
+    // of a running join may go on.
+    std::_Exit(0);
+}
+
+}  // namespace
+
+Form1::Form1(const Services& services, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_services(services),
+      m_fileList(this),
+      m_pointer(*this),
+      m_outputFolder(m_services, [this](const QString& text) { m_controls.text1->setText(text); }),
+      m_closeAction(endProgramAtOnce) {
+    setFixedSize(kClientWidth, kClientHeight);
+    QFont font(QStringLiteral("Arial"), 9);
+    font.setBold(true);
+    setFont(font);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+
+    auto* list = new FileListView(m_fileList, m_pointer,
+                                  m_services.applicationFolder + QStringLiteral("/drag.ico"));
+    m_controls = createForm1Controls(*this, list);
+    m_controls.option1->setChecked(true);
+    m_controls.option6->setChecked(true);
+
+    m_options = new OptionHandlers(m_services.settings, m_controls, this);
+    m_pointerFeedback = new PointerFeedback(
+        m_pointer,
+        QList<QWidget*>(std::begin(m_controls.pushButtons), std::end(m_controls.pushButtons)),
+        {this, m_controls.frame1, m_controls.frame2, m_controls.frame3}, this);
+    m_joinControls = std::make_unique<WindowJoinControls>(m_controls, m_fileList, m_pointer);
+    connectCommands();
+
+    runFormLoad(*this, m_services, m_controls, m_fileList, m_pointer, *m_options);
+    list->setFocus(Qt::OtherFocusReason);
+}
+
+Form1::~Form1() = default;
+
+JoinControls& Form1::joinControls() { return *m_joinControls; }
+
+void Form1::setCloseAction(std::function<void()> action) { m_closeAction = std::move(action); }
+
+void Form1::closeEvent(QCloseEvent* event) {
+    event->accept();
+    m_closeAction();
+}
+
+void Form1::connectCommands() {
+    FileListView& list = *m_controls.listView1;
+    connect(m_controls.pushButton3, &QPushButton::clicked, this,
+            [this, &list] { moveUpCommand(m_services.errors, m_fileList, list, m_pointer); });
+    connect(m_controls.pushButton5, &QPushButton::clicked, this,
+            [this, &list] { moveDownCommand(m_services.errors, m_fileList, list, m_pointer); });
+    connect(m_controls.pushButton6, &QPushButton::clicked, this,
+            [this] { clearListCommand(m_services.errors, m_fileList, m_pointer); });
+    connect(m_controls.pushButton7, &QPushButton::clicked, this,
+            [this] { loadSamplesCommand(m_services, m_fileList); });
+    connect(m_controls.pushButton8, &QPushButton::clicked, this,
+            [this] { helpCommand(m_services); });
+    connect(m_controls.pushButton9, &QPushButton::clicked, this, [this] { m_outputFolder.run(); });
+}
