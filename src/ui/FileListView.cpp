@@ -75,7 +75,7 @@ void FileListView::setDropHandlers(std::function<bool(const QMimeData&)> accepts
 void FileListView::keyPressEvent(QKeyEvent* event) {
     // Only the key code counts: Shift, Ctrl and Alt are not looked at.
     if (event->key() == Qt::Key_Delete) {
-        removeSelectedEntry(m_model, *this, m_windowPointer);
+        removeSelected();
         event->accept();
         return;
     }
@@ -100,8 +100,16 @@ void FileListView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void FileListView::mouseDoubleClickEvent(QMouseEvent* event) {
-    removeSelectedEntry(m_model, *this, m_windowPointer);
+    removeSelected();
     event->accept();
+}
+
+void FileListView::removeSelected() {
+    const int before = m_model.count();
+    removeSelectedEntry(m_model, *this, m_windowPointer);
+    // The view would select the next entry by itself; after a removal nothing is
+    // selected, so a second Delete removes nothing.
+    if (m_model.count() != before) selectionModel()->clearSelection();
 }
 
 bool FileListView::acceptsDrop(const QDropEvent& event) const {

@@ -46,6 +46,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void removeSelected();
     bool acceptsDrop(const QDropEvent& event) const;
 
     FileListModel& m_model;
