@@ -1,0 +1,20 @@
+#include "convert/ConvertCommand.h"
+
+#include "imaging/PictureConverter.h"
+
+int runNconvert(const std::vector<std::string>& arguments, std::ostream& err) {
+    const std::optional<ConvertTarget> target = arguments.size() == 3 && arguments[0] == "-out"
+                                                    ? parseConvertTarget(arguments[1])
+                                                    : std::nullopt;
+    if (!target) {
+        err << "Usage: nconvert -out bmp <file>\n"
+               "       nconvert -out png <file>\n"
+               "Writes the picture beside itself with the extension bmp or png.\n";
+        return 2;
+    }
+    if (Status s = convertPicture(arguments[2], *target); !s) {
+        err << "nconvert: " << s.message() << '\n';
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,9 @@
+// nconvert: the converter tool. See ConvertCommand.h.
+#include "convert/ConvertCommand.h"
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return runNconvert(arguments, std::cerr);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "imaging/BmpHeader.h"
+#include "imaging/PictureReader.h"
+
+#include <cstdint>
+#include <vector>
+
+// Windows bitmaps of our own reading, streamed: each request reads just the stored
+// rows it needs, bottom-up files included.
+class BmpReader final : public PictureReader {
+public:
+    explicit BmpReader(InputFile&& file);
+
+protected:
+    Status readHeader() override;
+    Status decodeRows(std::uint8_t* rgba, std::size_t stride, std::uint32_t rowCount) override;
+
+private:
+    // One channel of a 16- or 32-bit pixel, scaled to 8 bits.
+    struct Channel {
+        std::uint32_t mask = 0;
+        unsigned shift = 0;
+        unsigned bits = 0;
+        std::uint8_t from(std::uint32_t pixel) const;
+    };
+    Status decideAlpha();
+    void convertRow(const std::uint8_t* stored, std::uint8_t* rgba) const;
+
+    BmpLayout m_layout;
+    Channel m_red, m_green, m_blue, m_alpha;
+    bool m_alphaDecided = false;
+    std::vector<std::uint8_t> m_band;
+};

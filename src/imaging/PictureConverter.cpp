@@ -1,0 +1,52 @@
+#include "imaging/PictureConverter.h"
+
+#include "imaging/BmpRowWriter.h"
+#include "imaging/PictureReader.h"
+#include "imaging/PngRowWriter.h"
+#include "imaging/RowBand.h"
+
+#include <memory>
+
+namespace {
+
+template <class Writer>
+Status writeRows(PictureReader& reader, Writer& writer, const std::string& outputPath) {
+    const PictureInfo& info = reader.info();
+    if (Status s = writer.open(outputPath, info.width, info.height); !s) return s;
+    RowBand band;
+    if (Status s = band.allocate(info.width, "cannot convert '" + reader.path() + "'"); !s)
+        return s;
+    const RowSink toWriter = [&writer](const std::uint8_t* rgba, std::uint32_t rowCount) {
+        return writer.writeRows(rgba, rowCount);
+    };
+    if (Status s = streamPicture(reader, band, toWriter); !s) return s;
+    return writer.finish();
+}
+
+}  // namespace
+
+std::optional<ConvertTarget> parseConvertTarget(const std::string& text) {
+    if (text == "bmp") return ConvertTarget::Bmp;
+    if (text == "png") return ConvertTarget::Png;
+    return std::nullopt;
+}
+
+std::string convertedPath(const std::string& inputPath, ConvertTarget target) {
+    const char* extension = target == ConvertTarget::Bmp ? "bmp" : "png";
+    const std::size_t nameStart = inputPath.find_last_of('/') + 1;  // npos + 1 == 0
+    const std::size_t dot = inputPath.find_last_of('.');
+    if (dot == std::string::npos || dot < nameStart) return inputPath + "." + extension;
+    return inputPath.substr(0, dot + 1) + extension;
+}
+
+Status convertPicture(const std::string& inputPath, ConvertTarget target) {
+    std::unique_ptr<PictureReader> reader;
+    if (Status s = PictureReader::open(inputPath, reader); !s) return s;
+    const std::string outputPath = convertedPath(inputPath, target);
+    if (target == ConvertTarget::Bmp) {
+        BmpRowWriter writer;
+        return writeRows(*reader, writer, outputPath);
+    }
+    PngRowWriter writer;
+    return writeRows(*reader, writer, outputPath);
+}

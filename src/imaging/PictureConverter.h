@@ -1,0 +1,22 @@
+#pragma once
+
+#include "imaging/Status.h"
+
+#include <optional>
+#include <string>
+
+enum class ConvertTarget { Bmp, Png };
+
+// "bmp" or "png".
+std::optional<ConvertTarget> parseConvertTarget(const std::string& text);
+
+// The input's path with the extension of its file name (all after the last ".")
+// replaced by "bmp" or "png"; a name without a dot gets the extension added.
+// "a.b.png" gives "a.b.bmp"; a dot in a folder name does not count.
+std::string convertedPath(const std::string& inputPath, ConvertTarget target);
+
+// Reads any picture the core reads and writes it beside itself under
+// convertedPath(): a 32-bit bitmap or an RGBA PNG, streamed row by row. The output
+// is replaced only by a complete new file, so converting a file onto its own name
+// is safe.
+Status convertPicture(const std::string& inputPath, ConvertTarget target);

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "imaging/InputFile.h"
+#include "imaging/PictureFormat.h"
+#include "imaging/Status.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct PictureInfo {
+    PictureFormat format = PictureFormat::Unknown;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// Reads one picture as 8-bit RGBA rows, top to bottom. open() reads only the header
+// (format, width, height) and checks that the picture can be decoded within the
+// limits; the pixels are decoded by readRows(), a few rows at a time where the format
+// allows it, so a caller can stream a picture of any height.
+class PictureReader {
+public:
+    virtual ~PictureReader();
+    PictureReader(const PictureReader&) = delete;
+    PictureReader& operator=(const PictureReader&) = delete;
+
+    // Any format the core reads, told by the file's first bytes.
+    static Status open(const std::string& path, std::unique_ptr<PictureReader>& reader);
+    // The header only; the file is closed again.
+    static Status readInfo(const std::string& path, PictureInfo& info);
+
+    const PictureInfo& info() const { return m_info; }
+    const std::string& path() const { return m_file.path(); }
+    std::uint32_t rowsLeft() const { return m_info.height - m_nextRow; }
+
+    // The next `rowCount` rows: row r goes to rgba + r * stride, width * 4 bytes.
+    Status readRows(std::uint8_t* rgba, std::size_t stride, std::uint32_t rowCount);
+
+protected:
+    explicit PictureReader(InputFile&& file);
+
+    // Fills m_info from the header and checks it; no pixel is decoded yet.
+    virtual Status readHeader() = 0;
+    // Rows m_nextRow .. m_nextRow + rowCount - 1; the base has checked the count.
+    virtual Status decodeRows(std::uint8_t* rgba, std::size_t stride, std::uint32_t rowCount) = 0;
+
+    // Refuses an empty picture, one beyond the dimension limits, one whose RGBA row
+    // exceeds its limit, and, when it must be decoded whole at `wholeBytesPerPixel`
+    // bytes a pixel (0: it is read row by row), one that exceeds the whole-picture limit.
+    Status checkSize(std::uint32_t width, std::uint32_t height, unsigned wholeBytesPerPixel) const;
+    Status failure(const std::string& reason) const { return m_file.failure(reason); }
+
+    InputFile m_file;
+    PictureInfo m_info;
+    std::uint32_t m_nextRow = 0;
+};

@@ -1,0 +1,154 @@
+#include "imaging/PngReader.h"
+
+#include "imaging/DecodeLimits.h"
+#include "imaging/SampleDepth.h"
+
+#include <spng.h>
+
+#include <new>
+#include <string>
+
+namespace {
+
+// A deflate stream cannot shrink its data by more than this factor, so a file
+// shorter than its image data divided by it cannot hold the picture its header claims.
+constexpr std::uint64_t kBestDeflateRatio = 1032;
+
+std::uint64_t bitsPerPixel(const spng_ihdr& header) {
+    unsigned channels = 1;
+    switch (header.color_type) {
+        case SPNG_COLOR_TYPE_TRUECOLOR:
+            channels = 3;
+            break;
+        case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA:
+            channels = 2;
+            break;
+        case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA:
+            channels = 4;
+            break;
+        default:
+            break;
+    }
+    return std::uint64_t{channels} * header.bit_depth;
+}
+
+}  // namespace
+
+void PngReader::ContextFree::operator()(spng_ctx* context) const { spng_ctx_free(context); }
+
+PngReader::PngReader(InputFile&& file) : WholePictureReader(std::move(file)) {
+    m_info.format = PictureFormat::Png;
+}
+
+PngReader::~PngReader() = default;
+
+Status PngReader::decodeFailure(int error) const {
+    if (error == SPNG_IO_EOF || error == SPNG_IO_ERROR) return failure("the file is truncated");
+    return failure(spng_strerror(error));
+}
+
+Status PngReader::readHeader() {
+    m_context.reset(spng_ctx_new(0));
+    if (!m_context) return failure("not enough memory");
+    spng_ctx* context = m_context.get();
+    std::rewind(m_file.stream());
+    spng_set_image_limits(context, DecodeLimits::kMaxDimension, DecodeLimits::kMaxDimension);
+    spng_set_chunk_limits(context, DecodeLimits::kMaxPngChunkBytes,
+                          DecodeLimits::kMaxPngChunkCache);
+    // A damaged ancillary chunk (text, time, profile) is dropped; damaged image
+    // data is an error.
+    spng_set_crc_action(context, SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
+    if (int error = spng_set_png_file(context, m_file.stream()); error != 0)
+        return decodeFailure(error);
+
+    spng_ihdr header{};
+    if (int error = spng_get_ihdr(context, &header); error != 0) return decodeFailure(error);
+    m_interlaced = header.interlace_method != SPNG_INTERLACE_NONE;
+    m_sixteenBit = header.bit_depth == 16;
+    const unsigned wholeBytesPerPixel = m_interlaced ? (m_sixteenBit ? 12 : 4) : 0;
+    if (Status s = checkSize(header.width, header.height, wholeBytesPerPixel); !s) return s;
+
+    const std::uint64_t dataBytes =
+        std::uint64_t{header.height} * (1 + (header.width * bitsPerPixel(header) + 7) / 8);
+    if (dataBytes / kBestDeflateRatio > m_file.size())
+        return failure("the file is too short to hold the " + std::to_string(header.width) + " x " +
+                       std::to_string(header.height) +
+                       " pixels its header claims (truncated or damaged)");
+
+    // Reads the chunks up to the image data (palette, transparency) and prepares
+    // the row-by-row decoding.
+    const int format = m_sixteenBit ? SPNG_FMT_RGBA16 : SPNG_FMT_RGBA8;
+    if (int error = spng_decode_image(context, nullptr, 0, format,
+                                      SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
+        error != 0)
+        return decodeFailure(error);
+
+    m_info.width = header.width;
+    m_info.height = header.height;
+    return Status::success();
+}
+
+// The last row may be decoded before the image data's checksums have been read:
+// reading the chunks after it checks them, so damaged data is not taken for whole.
+// A file that simply ends after its image data is accepted.
+Status PngReader::finishImageData() {
+    const int error = spng_decode_chunks(m_context.get());
+    if (error != 0 && error != SPNG_IO_EOF) return decodeFailure(error);
+    return Status::success();
+}
+
+Status PngReader::decodeRow(std::uint8_t* rgba) {
+    const std::size_t samples = std::size_t{m_info.width} * 4;
+    int error = 0;
+    if (m_sixteenBit) {
+        error = spng_decode_row(m_context.get(), m_wideRow.data(), samples * 2);
+        if (error == 0 || error == SPNG_EOI) reduceSamples(m_wideRow.data(), rgba, samples);
+    } else {
+        error = spng_decode_row(m_context.get(), rgba, samples);
+    }
+    // The last row comes with "end of image".
+    if (error == SPNG_EOI) return finishImageData();
+    if (error != 0) return decodeFailure(error);
+    return Status::success();
+}
+
+Status PngReader::decodeWhole() {
+    if (Status s = m_whole.allocate(m_file, m_info.width, m_info.height); !s) return s;
+    const std::size_t samples = std::size_t{m_info.width} * 4;
+    std::vector<std::uint16_t> wide;
+    try {
+        if (m_sixteenBit) wide.resize(samples * m_info.height);
+    } catch (const std::bad_alloc&) {
+        return failure("not enough memory to decode the picture");
+    }
+    // Each pass fills some pixels of some rows; spng places them by column.
+    int error = 0;
+    do {
+        spng_row_info row{};
+        if (error = spng_get_row_info(m_context.get(), &row); error != 0) break;
+        if (m_sixteenBit)
+            error =
+                spng_decode_row(m_context.get(), wide.data() + samples * row.row_num, samples * 2);
+        else
+            error =
+                spng_decode_row(m_context.get(), m_whole.data() + samples * row.row_num, samples);
+    } while (error == 0);
+    if (error != SPNG_EOI) return decodeFailure(error);
+    if (Status s = finishImageData(); !s) return s;
+    if (m_sixteenBit) reduceSamples(wide.data(), m_whole.data(), wide.size());
+    return Status::success();
+}
+
+Status PngReader::decodeRows(std::uint8_t* rgba, std::size_t stride, std::uint32_t rowCount) {
+    if (m_interlaced) return WholePictureReader::decodeRows(rgba, stride, rowCount);
+    if (m_sixteenBit && m_wideRow.empty()) {
+        try {
+            m_wideRow.resize(std::size_t{m_info.width} * 4);
+        } catch (const std::bad_alloc&) {
+            return failure("not enough memory to decode the picture");
+        }
+    }
+    for (std::uint32_t r = 0; r < rowCount; ++r)
+        if (Status s = decodeRow(rgba + r * stride); !s) return s;
+    return Status::success();
+}

@@ -1,0 +1,89 @@
+#include "imaging/WebpReader.h"
+
+#include "imaging/DecodeLimits.h"
+
+#include <webp/decode.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* statusText(VP8StatusCode status) {
+    switch (status) {
+        case VP8_STATUS_OUT_OF_MEMORY:
+            return "not enough memory to decode the picture";
+        case VP8_STATUS_INVALID_PARAM:
+            return "invalid WebP parameters";
+        case VP8_STATUS_BITSTREAM_ERROR:
+            return "damaged WebP data";
+        case VP8_STATUS_UNSUPPORTED_FEATURE:
+            return "a WebP feature that is not supported";
+        case VP8_STATUS_SUSPENDED:
+            return "WebP decoding was suspended";
+        case VP8_STATUS_USER_ABORT:
+            return "WebP decoding was stopped";
+        case VP8_STATUS_NOT_ENOUGH_DATA:
+            return "the file is truncated";
+        case VP8_STATUS_OK:
+            break;
+    }
+    return "damaged WebP data";
+}
+
+}  // namespace
+
+WebpReader::WebpReader(InputFile&& file) : WholePictureReader(std::move(file)) {
+    m_info.format = PictureFormat::Webp;
+}
+
+Status WebpReader::readHeader() {
+    // The sizes stand in the first few dozen bytes; a file whose header needs more
+    // is read whole.
+    std::vector<std::uint8_t> head(
+        static_cast<std::size_t>(std::min<std::uint64_t>(m_file.size(), 4096)));
+    if (Status s = m_file.readAt(0, head.data(), head.size()); !s) return s;
+    WebPBitstreamFeatures features{};
+    VP8StatusCode status = WebPGetFeatures(head.data(), head.size(), &features);
+    if (status == VP8_STATUS_NOT_ENOUGH_DATA && head.size() < m_file.size()) {
+        if (Status s = m_file.readAll(head, DecodeLimits::kMaxEncodedFileBytes); !s) return s;
+        status = WebPGetFeatures(head.data(), head.size(), &features);
+    }
+    if (status != VP8_STATUS_OK) return failure(statusText(status));
+    if (features.has_animation) return failure("animated WebP pictures are not supported");
+    if (features.width <= 0 || features.height <= 0) return failure("the picture has no pixels");
+    const auto width = static_cast<std::uint32_t>(features.width);
+    const auto height = static_cast<std::uint32_t>(features.height);
+    if (Status s = checkSize(width, height, 4); !s) return s;
+    m_info.width = width;
+    m_info.height = height;
+    return Status::success();
+}
+
+Status WebpReader::decodeWhole() {
+    std::vector<std::uint8_t> encoded;
+    if (Status s = m_file.readAll(encoded, DecodeLimits::kMaxEncodedFileBytes); !s) return s;
+    m_file.close();
+    if (Status s = m_whole.allocate(m_file, m_info.width, m_info.height); !s) return s;
+
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) return failure("cannot start the WebP decoder");
+    config.output.colorspace = MODE_RGBA;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = m_whole.data();
+    config.output.u.RGBA.stride = static_cast<int>(m_whole.stride());
+    config.output.u.RGBA.size = m_whole.byteCount();
+    const VP8StatusCode status = WebPDecode(encoded.data(), encoded.size(), &config);
+    WebPFreeDecBuffer(&config.output);
+    if (status != VP8_STATUS_OK) {
+        m_whole.release();
+        return failure(statusText(status));
+    }
+    if (static_cast<std::uint32_t>(config.output.width) != m_info.width ||
+        static_cast<std::uint32_t>(config.output.height) != m_info.height) {
+        m_whole.release();
+        return failure("damaged WebP data: two different picture sizes");
+    }
+    return Status::success();
+}

@@ -1,0 +1,95 @@
+// Damaged and hostile files: every reader refuses them cleanly, with a message that
+// names the file and the reason, and a header that claims more than the file can
+// hold is refused before any pixel memory is taken.
+#include "imaging/PictureTestSupport.h"
+
+#include "imaging/PictureReader.h"
+
+using namespace picturetest;
+
+namespace {
+
+struct BrokenCase {
+    std::string file;
+    std::string reason;  // a part of the expected reason; empty: any
+    bool failsAtHeader;  // refused by open(), before any row is asked for
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.file; }
+
+// Opens the file and reads every row, in bands of 16; the first failure.
+Status readEverything(const std::string& path, bool& failedAtHeader) {
+    std::unique_ptr<PictureReader> reader;
+    failedAtHeader = true;
+    if (Status s = PictureReader::open(path, reader); !s) return s;
+    failedAtHeader = false;
+    std::vector<std::uint8_t> band(std::size_t{reader->info().width} * 4 * 16);
+    while (reader->rowsLeft() > 0) {
+        const std::uint32_t rows = std::min(16u, reader->rowsLeft());
+        if (Status s = reader->readRows(band.data(), std::size_t{reader->info().width} * 4, rows);
+            !s)
+            return s;
+    }
+    return Status::success();
+}
+
+class BrokenPictureTest : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenPictureTest, IsRefusedWithItsNameAndReason) {
+    const BrokenCase& c = GetParam();
+    const std::string path = dataPath(c.file);
+    bool failedAtHeader = false;
+    const Status status = readEverything(path, failedAtHeader);
+    ASSERT_FALSE(status.ok());
+    const std::string prefix = "cannot read picture '" + path + "': ";
+    ASSERT_EQ(status.message().rfind(prefix, 0), 0u) << status.message();
+    EXPECT_GT(status.message().size(), prefix.size()) << "no reason given";
+    EXPECT_NE(status.message().find(c.reason), std::string::npos) << status.message();
+    if (c.failsAtHeader) {
+        EXPECT_TRUE(failedAtHeader) << status.message();
+    }
+}
+
+std::vector<BrokenCase> brokenCases() {
+    std::vector<BrokenCase> cases = {
+        {"broken/png-truncated.png", "truncated", false},
+        {"broken/png-bad-header-crc.png", "", true},
+        {"broken/png-huge-header.png", "100000 x 100000", true},
+        {"broken/png-huge-interlaced.png", "MiB", true},
+        {"broken/png-palette-missing.png", "PLTE", true},
+        {"broken/png-data-short.png", "", false},
+        {"broken/png-width-zero.png", "width", true},
+        {"broken/bmp-huge-header.bmp", "100000 x 100000", true},
+        {"broken/bmp-offset-beyond-file.bmp", "offset 1000000", true},
+        {"broken/bmp-offset-into-header.bmp", "points into its header", true},
+        {"broken/bmp-width-negative.bmp", "-4 x 4", true},
+        {"broken/bmp-height-most-negative.bmp", "-2147483648", true},
+        {"broken/bmp-run-length.bmp", "run-length", true},
+        {"broken/bmp-bits-7.bmp", "7 bits", true},
+        {"broken/bmp-header-size-20.bmp", "20 bytes", true},
+        {"broken/bmp-truncated.bmp", "truncated", true},
+        {"broken/bmp-masks-split.bmp", "masks", true},
+        {"broken/bmp-header-only.bmp", "truncated", true},
+        {"broken/jpeg-truncated.jpg", "truncated", false},
+        {"broken/jpeg-no-frame.jpg", "no frame header", true},
+        {"broken/jpeg-garbage.jpg", "damaged", true},
+        {"broken/jpeg-segment-beyond-file.jpg", "truncated", true},
+        {"broken/webp-truncated.webp", "", false},
+        {"broken/webp-garbage.webp", "damaged", false},
+        {"broken/empty.png", "empty", true},
+        {"broken/text.png", "not a PNG, JPEG, WebP or BMP picture", true},
+        {"no-such-file.png", "No such file", true},
+        {"pictures", "folder", true},
+    };
+    // PngSuite's damaged pictures: bad signatures, colour types, bit depths,
+    // checksums, a missing image data chunk.
+    for (const std::string& name : dataFiles("pngsuite", [](const std::string& n) {
+             return n.starts_with("x") && n.ends_with(".png");
+         }))
+        cases.push_back({"pngsuite/" + name, "", false});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BrokenPictureTest, ::testing::ValuesIn(brokenCases()));
+
+}  // namespace

@@ -1,0 +1,159 @@
+// Every way a join can fail: one line on standard error naming the file and the
+// reason, a non-zero exit, no output file and no leftover, and an earlier output
+// left exactly as it was.
+#include "ToolTestSupport.h"
+#include "imaging/PictureTestSupport.h"
+#include "support/SandboxDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace picturetest;
+using namespace tooltest;
+
+namespace {
+
+const QString kTool = QStringLiteral("tavlomer");
+
+struct FailureCase {
+    const char* desc;
+    const char* mode;
+    // The list file's lines; "@good" stands for a readable picture, "@x" for the
+    // file x of the test data, "@dir" for a folder. nullptr: no list file at all.
+    std::vector<const char*> lines;
+    const char* listPath;    // relative to the sandbox; default "list.txt"
+    const char* outputPath;  // relative to the sandbox; default "out/joined.png"
+    const char* message;     // the line on standard error, after "tavlomer: "; %S = sandbox
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.desc; }
+
+class TavlomerFailureTest : public ::testing::TestWithParam<FailureCase> {
+protected:
+    void SetUp() override {
+        m_dir.add(QStringLiteral("out/"));
+        m_dir.add(QStringLiteral("a folder/"));
+        QFile::copy(QString::fromStdString(dataPath("pngsuite/basn6a08.png")),
+                    m_dir.file(QStringLiteral("good.png")));
+        const FailureCase& c = GetParam();
+        if (c.lines.size() == 1 && c.lines[0] == nullptr) return;
+        QByteArray text;
+        for (const char* line : c.lines) {
+            const QByteArray entry(line);
+            if (entry == "@good")
+                text += m_dir.file(QStringLiteral("good.png")).toUtf8();
+            else if (entry == "@dir")
+                text += m_dir.file(QStringLiteral("a folder")).toUtf8();
+            else if (entry.startsWith('@'))
+                text += QByteArray::fromStdString(dataPath(entry.mid(1).toStdString()));
+            else
+                text += entry;
+            text += "\r\n";
+        }
+        writeBytes(m_dir.file(QStringLiteral("list.txt")), text);
+    }
+
+    QString expectedLine() const {
+        QString line = QStringLiteral("tavlomer: ") + QString::fromUtf8(GetParam().message);
+        line.replace(QStringLiteral("%S"), m_dir.path());
+        line.replace(QStringLiteral("%D"), QString::fromStdString(dataPath("")));
+        return line + QLatin1Char('\n');
+    }
+
+    SandboxDir m_dir;
+};
+
+TEST_P(TavlomerFailureTest, FailsCleanly) {
+    const FailureCase& c = GetParam();
+    const QString list = m_dir.file(QString::fromLatin1(c.listPath ? c.listPath : "list.txt"));
+    const QString output =
+        m_dir.file(QString::fromLatin1(c.outputPath ? c.outputPath : "out/joined.png"));
+    const bool outputIsFolder = c.outputPath && std::string(c.outputPath) == "a folder";
+
+    // Once with no earlier output, once with one that must stay as it was.
+    for (const bool earlier : {false, true}) {
+        if (earlier && !outputIsFolder && QFileInfo(output).dir().exists())
+            writeBytes(output, "the earlier joined picture");
+        const std::string before = folderState(m_dir.path());
+        const ToolRun run = runTool(kTool, {QString::fromLatin1(c.mode), list, output});
+        ASSERT_TRUE(run.finished);
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_EQ(QString::fromUtf8(run.err), expectedLine());
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_EQ(folderState(m_dir.path()), before) << "a file was written or left behind";
+        if (earlier && !outputIsFolder && QFileInfo(output).dir().exists()) {
+            EXPECT_EQ(fileBytes(output), "the earlier joined picture");
+        }
+    }
+}
+
+const std::vector<const char*> kNoList = {nullptr};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TavlomerFailureTest,
+    ::testing::Values(
+        FailureCase{"mode in other letter case",
+                    "Horizontal",
+                    {"@good"},
+                    nullptr,
+                    nullptr,
+                    "unknown mode 'Horizontal'"},
+        FailureCase{
+            "unknown mode", "diagonal", {"@good"}, nullptr, nullptr, "unknown mode 'diagonal'"},
+        FailureCase{"list file missing", "vertical", kNoList, nullptr, nullptr,
+                    "cannot read list file '%S/list.txt': No such file or directory"},
+        FailureCase{"list file is a folder",
+                    "vertical",
+                    {"@good"},
+                    "a folder",
+                    nullptr,
+                    "cannot read list file '%S/a folder': it is a folder"},
+        FailureCase{"empty list", "horizontal", {}, nullptr, nullptr, "no picture to join"},
+        FailureCase{"every listed file missing",
+                    "horizontal",
+                    {"/no/such.png", "", "@dir"},
+                    nullptr,
+                    nullptr,
+                    "no picture to join"},
+        FailureCase{"a listed file is not a picture",
+                    "horizontal",
+                    {"@good", "@broken/text.png"},
+                    nullptr,
+                    nullptr,
+                    "cannot read picture '%Dbroken/text.png': not a PNG, JPEG, WebP or BMP "
+                    "picture"},
+        FailureCase{"a picture whose damage shows only in its pixels, side by side",
+                    "horizontal",
+                    {"@good", "@pngsuite/xcsn0g01.png"},
+                    nullptr,
+                    nullptr,
+                    "cannot read picture '%Dpngsuite/xcsn0g01.png': invalid chunk checksum"},
+        FailureCase{"a truncated picture after a good one, stacked",
+                    "vertical",
+                    {"@good", "@broken/png-truncated.png"},
+                    nullptr,
+                    nullptr,
+                    "cannot read picture '%Dbroken/png-truncated.png': the file is truncated"},
+        FailureCase{"a header claiming 100000 x 100000 pixels",
+                    "vertical",
+                    {"@good", "@broken/bmp-huge-header.bmp"},
+                    nullptr,
+                    nullptr,
+                    "cannot read picture '%Dbroken/bmp-huge-header.bmp': the file is "
+                    "truncated: its header claims 100000 x 100000 pixels from offset 54, more "
+                    "than its 102 bytes hold"},
+        FailureCase{"output folder missing",
+                    "horizontal",
+                    {"@good"},
+                    nullptr,
+                    "no such folder/joined.png",
+                    "cannot write '%S/no such folder/joined.png': No such file or directory"},
+        FailureCase{"output is a folder",
+                    "horizontal",
+                    {"@good"},
+                    nullptr,
+                    "a folder",
+                    "cannot write '%S/a folder': Is a directory"}));
+
+}  // namespace
