@@ -30,7 +30,10 @@ measure() {
   local best=""
   for _ in $(seq 1 "$runs"); do
     rm -f "$output"
-    /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$@" >/dev/null
+    if ! /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$@" >/dev/null 2>"$work/errors"; then
+      echo "$name     failed: $(tail -1 "$work/errors")"
+      return 0
+    fi
     read -r wall user sys rss <"$work/time"
     if [ -z "$best" ] || awk -v a="$wall" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then
       best="$wall $user $sys $rss"
@@ -46,7 +49,14 @@ measure tavlomer "$work/tavlomer.png" "$build/bin/tavlomer" horizontal "$work/fi
 measure vips "$work/vips.png" vips arrayjoin "${inputs[*]}" "$work/vips.png"
 measure magick "$work/magick.png" convert "${inputs[@]}" +append "$work/magick.png"
 
+# Same pixels? vips compares pictures of any size: the smallest of the per-pixel
+# equality tests is 255 when every pixel and channel is equal.
 for other in vips magick; do
-  differing="$(compare -metric AE "$work/tavlomer.png" "$work/$other.png" null: 2>&1 || true)"
-  echo "pixels differing from $other: $differing"
+  [ -f "$work/$other.png" ] || continue
+  vips relational "$work/tavlomer.png" "$work/$other.png" "$work/equal.v" equal
+  if [ "$(vips min "$work/equal.v")" = "255.000000" ]; then
+    echo "tavlomer and $other: same pixels"
+  else
+    echo "tavlomer and $other: pixels differ"
+  fi
 done
