@@ -3,6 +3,9 @@
 #include "app/HelpCommand.h"
 #include "app/ListEditing.h"
 #include "app/SampleFiles.h"
+#include "scan/AddAllCommand.h"
+#include "scan/AddFilesCommand.h"
+#include "scan/DropFiles.h"
 #include "ui/FileListView.h"
 #include "ui/FormLoad.h"
 #include "ui/OptionHandlers.h"
@@ -80,6 +83,12 @@ void Form1::closeEvent(QCloseEvent* event) {
 
 void Form1::connectCommands() {
     FileListView& list = *m_controls.listView1;
+    list.setDropHandler(
+        [this](const QStringList& paths) { dropPaths(paths, m_fileList, m_services.errors); });
+    connect(m_controls.pushButton1, &QPushButton::clicked, this,
+            [this] { addFilesCommand(m_services, m_fileList); });
+    connect(m_controls.pushButton4, &QPushButton::clicked, this,
+            [this] { addAllCommand(m_services, m_fileList, m_pointer); });
     connect(m_controls.pushButton3, &QPushButton::clicked, this,
             [this, &list] { moveUpCommand(m_services.errors, m_fileList, list, m_pointer); });
     connect(m_controls.pushButton5, &QPushButton::clicked, this,
