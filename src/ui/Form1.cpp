@@ -3,6 +3,7 @@
 #include "app/HelpCommand.h"
 #include "app/ListEditing.h"
 #include "app/SampleFiles.h"
+#include "join/StartJoiningCommand.h"
 #include "scan/AddAllCommand.h"
 #include "scan/AddFilesCommand.h"
 #include "scan/DropFiles.h"
@@ -64,6 +65,7 @@ Form1::Form1(const Services& services, QWidget* parent)
         QList<QWidget*>(std::begin(m_controls.pushButtons), std::end(m_controls.pushButtons)),
         {this, m_controls.frame1, m_controls.frame2, m_controls.frame3}, this);
     m_joinControls = std::make_unique<WindowJoinControls>(m_controls, m_fileList, m_pointer);
+    m_startJoining = std::make_unique<StartJoiningCommand>(m_services, *m_joinControls);
     connectCommands();
 
     runFormLoad(*this, m_services, m_controls, m_fileList, m_pointer, *m_options);
@@ -89,6 +91,7 @@ void Form1::connectCommands() {
             [this] { addFilesCommand(m_services, m_fileList); });
     connect(m_controls.pushButton4, &QPushButton::clicked, this,
             [this] { addAllCommand(m_services, m_fileList, m_pointer); });
+    connect(m_controls.pushButton2, &QPushButton::clicked, this, [this] { m_startJoining->run(); });
     connect(m_controls.pushButton3, &QPushButton::clicked, this,
             [this, &list] { moveUpCommand(m_services.errors, m_fileList, list, m_pointer); });
     connect(m_controls.pushButton5, &QPushButton::clicked, this,

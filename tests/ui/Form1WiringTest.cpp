@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
@@ -93,6 +94,29 @@ TEST_F(Wiring, LoadSamplesAppendsTheRecordedSamples) {
     start();
     QTest::mouseClick(button("PushButton7"), Qt::LeftButton);
     EXPECT_EQ(listTexts(), QStringList{appFolder.file(QStringLiteral("Samples/s1.png"))});
+}
+
+TEST_F(Wiring, StartJoiningJoinsTheListIntoTheOutputFolder) {
+    SandboxDir out;
+    const QString pictures = QStringLiteral(OVINTA_TEST_DATA "/pictures/");
+    fillList({pictures + QStringLiteral("alpha.png"), pictures + QStringLiteral("photo.png")});
+    control<QLineEdit>("Text1")->setText(out.path() + QLatin1Char('/'));
+
+    QTest::mouseClick(button("PushButton2"), Qt::LeftButton);
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Done."));
+    EXPECT_TRUE(QFileInfo(out.file(QStringLiteral("joined.png"))).isFile());
+    EXPECT_FALSE(window->windowPointer().isBusy());
+    EXPECT_EQ(control<QProgressBar>("ProgressBar1")->value(), 0);
+    EXPECT_EQ(control<QProgressBar>("ProgressBar1")->text(), QStringLiteral("Progress Bar"));
+    EXPECT_TRUE(errors.reports.empty());
+}
+
+TEST_F(Wiring, StartJoiningWithAnEmptyListSaysSo) {
+    QTest::mouseClick(button("PushButton2"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("No files added."));
 }
 
 }  // namespace
