@@ -4,6 +4,7 @@
 #include "app/ListEditing.h"
 #include "app/SampleFiles.h"
 #include "join/StartJoiningCommand.h"
+#include "platform/ProcessExit.h"
 #include "scan/AddAllCommand.h"
 #include "scan/AddFilesCommand.h"
 #include "scan/DropFiles.h"
@@ -21,18 +22,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <cstdlib>
-
 namespace {
 
 constexpr int kClientWidth = 536;
 constexpr int kClientHeight = 600;
 
-void endProgramAtOnce() {
-    // Every setting was written when it changed; nothing else is kept, and nothing
-    // of a running join may go on.
-    std::_Exit(0);
-}
+// Every setting was written when it changed, so nothing is saved on the way out;
+// a running join stops where it is.
+void endProgramAtOnce() { endProcessAtOnce(); }
 
 }  // namespace
 
@@ -40,7 +37,6 @@ Form1::Form1(const Services& services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_services(services),
-      m_fileList(this),
       m_pointer(*this),
       m_outputFolder(m_services, [this](const QString& text) { m_controls.text1->setText(text); }),
       m_closeAction(endProgramAtOnce) {

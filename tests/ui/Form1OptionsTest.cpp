@@ -1,8 +1,13 @@
 #include "WindowFixture.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
+#include <unistd.h>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -117,13 +122,32 @@ TEST_F(WindowFixture, ClosingEndsTheProgramWithoutAQuestionOrAWrite) {
     EXPECT_EQ(stored(QStringLiteral("Text1")), before);
 }
 
-// Starts a window, asks it to close from the event loop, and keeps yielding to
-// events the way long work does. Returns only if closing did not end the process.
-void closeInsideNestedEventLoop() {
+// Where the process under test leaves the id of the tool it started; named after
+// the test process that reads it.
+QString toolPidFile(qint64 testProcess) {
+    return QDir::temp().filePath(QStringLiteral("ovinta-close-test-%1").arg(testProcess));
+}
+
+// Starts a window and a long-running tool as a join does, asks the window to close
+// from the event loop, and keeps yielding to events the way the join does.
+// Returns only if closing did not end the process.
+void closeDuringAJoin() {
     setSpecialFolderService([](int) { return kTestDesktop; });
     FakeServiceSet fakes;
     Form1 window(fakes.services);
     window.show();
+    QProcess tool;
+    // The tool keeps none of the test's pipes open, so the test sees this process
+    // end when it ends, whatever becomes of the tool.
+    tool.setChildProcessModifier([] {
+        for (int fd = 3; fd < 1024; ++fd) close(fd);
+    });
+    tool.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    if (!tool.waitForStarted()) std::exit(4);
+    QFile pidFile(toolPidFile(getppid()));
+    if (!pidFile.open(QIODevice::WriteOnly)) std::exit(5);
+    pidFile.write(QByteArray::number(tool.processId()));
+    pidFile.close();
     QTimer::singleShot(0, &window, [&window] { window.close(); });
     QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -131,11 +155,32 @@ void closeInsideNestedEventLoop() {
     std::exit(3);
 }
 
-// Closing in the middle of long work (which yields to nested event loops) ends
-// the process at once: nothing after the close runs.
-TEST(Form1Exit, ClosingEndsTheProcessEvenInsideANestedEventLoop) {
+// True while `pid` is a process that still runs (an ended one may linger as a
+// zombie until it is reaped).
+bool running(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype nameEnd = text.lastIndexOf(')');
+    return nameEnd >= 0 && text.mid(nameEnd + 2, 1) != "Z";
+}
+
+// Closing in the middle of a join (which yields to nested event loops) ends the
+// process at once, and the tool it was waiting for with it.
+TEST(Form1Exit, ClosingEndsTheProcessAndItsToolEvenInsideANestedEventLoop) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(closeInsideNestedEventLoop(), ::testing::ExitedWithCode(0), "");
+    const QString pidPath = toolPidFile(QCoreApplication::applicationPid());
+    QFile::remove(pidPath);
+    EXPECT_EXIT(closeDuringAJoin(), ::testing::ExitedWithCode(0), "");
+
+    QFile pidFile(pidPath);
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const qint64 tool = pidFile.readAll().toLongLong();
+    pidFile.remove();
+    ASSERT_GT(tool, 0);
+    const bool ended = waitUntil([&] { return !running(tool); });
+    if (!ended) kill(static_cast<pid_t>(tool), SIGKILL);
+    EXPECT_TRUE(ended) << "the tool still runs after the program ended";
 }
 
 }  // namespace
