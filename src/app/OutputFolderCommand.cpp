@@ -4,7 +4,7 @@
 #include "app/Procedure.h"
 #include "app/Services.h"
 #include "app/SettingsStore.h"
-#include "platform/Dialogs.h"
+#include "scan/FolderPicker.h"
 
 #include <utility>
 
@@ -23,8 +23,8 @@ void OutputFolderCommand::run() {
     // A dialog that fails counts as a cancel.
     QString chosen;
     procedure.step(100, [&] {
-        chosen = m_services.dialogs.browseForFolder(QStringLiteral("Please select folder:"),
-                                                    m_lastOutputFolder);
+        chosen = BrowseForFolder(m_services.dialogs, QStringLiteral("Please select folder:"),
+                                 m_lastOutputFolder);
     });
     if (!procedure.test(102, [&] { return !chosen.isEmpty(); })) return;
     procedure.step(104, [&] { m_lastOutputFolder = chosen; });

@@ -5,12 +5,20 @@
 #include <new>
 #include <system_error>
 
-PngEncoderPipeline::PngEncoderPipeline(std::size_t rowBytes, std::size_t segmentRows, int threads,
-                                       int level)
+namespace {
+
+// Rows submitted but not yet written. The caller hands rows over in bands of a few
+// MiB; this is enough for the workers to go on with one band while the caller
+// prepares the next, and it bounds the memory the pipeline holds.
+constexpr std::size_t inFlightBytes = std::size_t{8} << 20;
+
+}  // namespace
+
+PngEncoderPipeline::PngEncoderPipeline(std::size_t rowBytes, std::size_t segmentRows, int threads)
     : m_rowBytes(rowBytes),
       m_segmentRows(segmentRows),
-      m_level(level),
-      m_capacity(static_cast<std::size_t>(std::max(threads, 1)) * 2 + 1) {
+      m_capacity(std::max(static_cast<std::size_t>(std::max(threads, 1)) * 2 + 1,
+                          inFlightBytes / std::max<std::size_t>(rowBytes * segmentRows, 1))) {
     m_current = newJob();
     if (threads >= 2) {
         try {
@@ -19,7 +27,7 @@ PngEncoderPipeline::PngEncoderPipeline(std::size_t rowBytes, std::size_t segment
             // No more threads to be had: whatever started works on, or the calling thread does.
         }
     }
-    if (m_workers.empty()) m_inlineEncoder = std::make_unique<PngEncoderSegment>(rowBytes, level);
+    if (m_workers.empty()) m_inlineEncoder = std::make_unique<PngEncoderSegment>(rowBytes);
 }
 
 PngEncoderPipeline::~PngEncoderPipeline() {
@@ -94,7 +102,7 @@ void PngEncoderPipeline::encode(PngEncoderSegment& encoder, Job& job) {
         if (!encoder.encode(job.rows.data(), job.rowCount,
                             job.above.empty() ? nullptr : job.above.data(), job.last, job.piece)) {
             job.failed = true;
-            job.error = "the compressed data could not be joined";
+            job.error = "the compressor failed";
         }
     } catch (const std::bad_alloc&) {
         job.failed = true;
@@ -106,7 +114,7 @@ void PngEncoderPipeline::work() {
     std::unique_ptr<PngEncoderSegment> encoder;
     std::string startError;
     try {
-        encoder = std::make_unique<PngEncoderSegment>(m_rowBytes, m_level);
+        encoder = std::make_unique<PngEncoderSegment>(m_rowBytes);
     } catch (const std::bad_alloc&) {
         startError = "not enough memory to compress the picture";
     }

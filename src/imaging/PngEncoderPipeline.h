@@ -31,7 +31,7 @@ public:
     };
 
     // May throw std::bad_alloc.
-    PngEncoderPipeline(std::size_t rowBytes, std::size_t segmentRows, int threads, int level);
+    PngEncoderPipeline(std::size_t rowBytes, std::size_t segmentRows, int threads);
     ~PngEncoderPipeline();
     PngEncoderPipeline(const PngEncoderPipeline&) = delete;
     PngEncoderPipeline& operator=(const PngEncoderPipeline&) = delete;
@@ -55,7 +55,6 @@ private:
 
     std::size_t m_rowBytes;
     std::size_t m_segmentRows;
-    int m_level;
     std::size_t m_capacity;
     std::unique_ptr<Job> m_current;
     std::unique_ptr<Job> m_taken;                 // handed out by takeFinished()

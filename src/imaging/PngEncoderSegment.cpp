@@ -1,34 +1,39 @@
 #include "imaging/PngEncoderSegment.h"
 
-#include "imaging/DeflateSplice.h"
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 
-#include <libdeflate.h>
-#include <new>
+#include <cstring>
+#include <utility>
 
-PngEncoderSegment::PngEncoderSegment(std::size_t rowBytes, int level)
-    : m_rowBytes(rowBytes),
-      m_filter(rowBytes),
-      m_compressor(libdeflate_alloc_compressor(level), libdeflate_free_compressor) {
-    if (!m_compressor) throw std::bad_alloc();
-}
-
-PngEncoderSegment::~PngEncoderSegment() = default;
+PngEncoderSegment::PngEncoderSegment(std::size_t rowBytes)
+    : m_rowBytes(rowBytes), m_filter(rowBytes) {}
 
 bool PngEncoderSegment::encode(const std::uint8_t* rows, std::size_t rowCount,
                                const std::uint8_t* above, bool last, Piece& piece) {
     const std::size_t stride = m_rowBytes + 1;
     m_filtered.resize(rowCount * stride);
+    m_unfiltered.resize(rowCount * stride);
     for (std::size_t y = 0; y < rowCount; ++y) {
         const std::uint8_t* row = rows + y * m_rowBytes;
         m_filter.filter(row, y == 0 ? above : row - m_rowBytes, m_filtered.data() + y * stride);
+        m_unfiltered[y * stride] = 0;
+        std::memcpy(m_unfiltered.data() + y * stride + 1, row, m_rowBytes);
     }
-    piece.filteredBytes = m_filtered.size();
-    piece.adler = libdeflate_adler32(1, m_filtered.data(), m_filtered.size());
-
-    piece.deflate.resize(libdeflate_deflate_compress_bound(m_compressor.get(), m_filtered.size()));
-    const std::size_t size =
-        libdeflate_deflate_compress(m_compressor.get(), m_filtered.data(), m_filtered.size(),
-                                    piece.deflate.data(), piece.deflate.size());
-    piece.deflate.resize(size);
-    return size > 0 && (last || DeflateSplice::spliceable(piece.deflate));
+    const std::size_t filteredSize =
+        m_deflate.compress(m_filtered.data(), m_filtered.size(), last, piece.deflate);
+    const std::size_t unfilteredSize =
+        m_deflate.compress(m_unfiltered.data(), m_unfiltered.size(), last, m_otherOutput);
+    if (filteredSize == 0 || unfilteredSize == 0) return false;
+    const std::vector<std::uint8_t>* chosen = &m_filtered;
+    piece.size = filteredSize;
+    if (unfilteredSize < filteredSize) {
+        std::swap(piece.deflate, m_otherOutput);
+        piece.size = unfilteredSize;
+        chosen = &m_unfiltered;
+    }
+    piece.filteredBytes = chosen->size();
+    piece.adler = isal_adler32(1, chosen->data(), chosen->size());
+    piece.crc = crc32_gzip_refl(0, piece.deflate.data(), piece.size);
+    return true;
 }

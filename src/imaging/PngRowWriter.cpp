@@ -14,15 +14,14 @@ namespace {
 constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 constexpr std::uint32_t largestSide = 0x7fffffffu;  // PNG stores sides as 31-bit numbers
 constexpr std::size_t largestChunk = std::size_t{1} << 30;
-// libdeflate's fastest level: on screenshots, with per-row filters, it gives smaller
-// files than zlib's default level without filters, at a small fraction of the time.
-constexpr int compressionLevel = 1;
 // zlib stream header: deflate with a 32 KiB window, "fast" level; a multiple of 31.
 constexpr std::uint8_t zlibHeader[2] = {0x78, 0x5e};
 
 struct Bytes {
     const std::uint8_t* data;
     std::size_t size;
+    bool crcKnown = false;  // then `crc` is the CRC-32 of these bytes alone
+    std::uint32_t crc = 0;
 };
 
 void putBigEndian(std::uint8_t* out, std::uint32_t value) {
@@ -42,7 +41,8 @@ Status writeChunk(AtomicFile& file, const char* type, std::initializer_list<Byte
     uLong crc = crc32(0, head + 4, 4);
     if (Status s = file.write(head, sizeof head); !s) return s;
     for (const Bytes& part : parts) {
-        crc = crc32_z(crc, part.data, part.size);
+        crc = part.crcKnown ? crc32_combine(crc, part.crc, static_cast<z_off_t>(part.size))
+                            : crc32_z(crc, part.data, part.size);
         if (Status s = file.write(part.data, part.size); !s) return s;
     }
     std::uint8_t tail[4];
@@ -72,16 +72,19 @@ struct PngRowWriter::Impl {
         adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.filteredBytes));
         std::uint8_t checksum[4];
         putBigEndian(checksum, adler);
-        const Bytes header = {zlibHeader, headerWritten ? 0u : sizeof zlibHeader};
+        Bytes header = {zlibHeader, headerWritten ? 0u : sizeof zlibHeader};
         headerWritten = true;
         const std::uint8_t* data = piece.deflate.data();
-        std::size_t left = piece.deflate.size();
+        std::size_t left = piece.size;
         do {
             const std::size_t now = std::min(left, largestChunk);
             left -= now;
+            // The worker's CRC serves when the piece fits one chunk, as it nearly always does.
+            const Bytes part = {data, now, now == piece.size, piece.crc};
             const Bytes trailer = {checksum, job.last && left == 0 ? sizeof checksum : 0u};
-            if (Status s = writeChunk(rows.file(), "IDAT", {header, {data, now}, trailer}); !s)
+            if (Status s = writeChunk(rows.file(), "IDAT", {header, part, trailer}); !s)
                 return fail(s);
+            header.size = 0;
             data += now;
         } while (left > 0);
         return Status::success();
@@ -117,10 +120,10 @@ Status PngRowWriter::open(const std::string& path, std::uint32_t width, std::uin
         __builtin_mul_overflow(std::uint64_t{filteredBytes}, std::uint64_t{height}, &totalBytes))
         return d.rows.failure("the picture is too large (" + d.rows.sizeText() + ")");
     d.rowBytes = rowBytes;
-    const std::size_t segmentRows = std::clamp<std::size_t>(options.segmentBytes / rowBytes, 1, height);
+    const std::size_t segmentRows =
+        std::clamp<std::size_t>(options.segmentBytes / rowBytes, 1, height);
     try {
-        d.pipeline = std::make_unique<PngEncoderPipeline>(rowBytes, segmentRows, options.threads,
-                                                          compressionLevel);
+        d.pipeline = std::make_unique<PngEncoderPipeline>(rowBytes, segmentRows, options.threads);
     } catch (const std::bad_alloc&) {
         return d.rows.failure("not enough memory for " + std::to_string(segmentRows) + " rows of " +
                               std::to_string(width) + " pixels");

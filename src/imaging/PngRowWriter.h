@@ -10,8 +10,8 @@
 struct PngEncodeOptions {
     int threads = 2;  // workers compressing segments of the image data
     // Unfiltered bytes per segment (whole rows, at least one): the unit of work handed
-    // to a worker. Larger segments compress a little better; smaller ones use less memory.
-    std::size_t segmentBytes = std::size_t{1} << 20;
+    // to a worker, and the unit for which filtered or unfiltered rows are chosen.
+    std::size_t segmentBytes = std::size_t{1} << 18;
 };
 
 // Writes an 8-bit RGBA PNG row by row, so the whole picture never has to be in

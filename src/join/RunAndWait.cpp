@@ -1,11 +1,11 @@
 #include "join/RunAndWait.h"
 
+#include "join/EventWait.h"
+
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTimer>
 
 namespace {
 
@@ -42,12 +42,9 @@ int RunAndWait(const QString& program, const QStringList& arguments, int windowS
     if (QCoreApplication::instance() == nullptr) {
         child.waitForFinished(-1);
     } else {
-        // Handle the window's events while the child runs. The wait wakes for any
-        // event, for the child's end, and at least every 100 ms from the timer.
-        QTimer poll;
-        poll.start(kPollMs);
-        while (child.state() != QProcess::NotRunning)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        // The child's end arrives as an event, so the wait returns as soon as it
+        // comes; the poll looks again at least every 100 ms.
+        handleEventsUntil([&] { return child.state() == QProcess::NotRunning; }, kPollMs);
     }
     if (child.exitStatus() == QProcess::CrashExit) return -1;
     return child.exitCode();

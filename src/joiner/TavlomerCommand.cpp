@@ -12,9 +12,11 @@ constexpr const char* kUsage =
     "Usage: Tavlomer <mode> <file_list> <output_png>\n\r"
     "where mode equals horizontal or vertical\n";
 
+// A line with a NUL byte names no file: the system would read only its first part.
 bool isExistingFile(const std::string& path) {
     struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return path.find('\0') == std::string::npos && stat(path.c_str(), &info) == 0 &&
+           S_ISREG(info.st_mode);
 }
 
 int fail(std::ostream& err, const std::string& message) {

@@ -12,6 +12,7 @@
 #include "scan/FolderFiles.h"
 #include "scan/FolderPicker.h"
 #include "scan/FolderWalk.h"
+#include "scan/YieldPacer.h"
 
 #include <optional>
 
@@ -58,14 +59,17 @@ void addAllCommand(const Services& services, FileList& list, BusyState& busy) {
     QStringList folders;
     procedure.step(114, [&] { folders = {folder + QLatin1Char('/')}; });
     procedure.step(116, [&] { GetSubDirectories2016(folders, true, services.errors); });
+    // The window keeps up while the files are added, also in a large folder.
+    YieldPacer pacer(services.clock);
     for (const QString& found : folders) {
         QString current;
         procedure.step(120, [&] { current = found.chopped(1); });
         QStringList names;
         procedure.step(122, [&] { names = ListFiles(current, patternFor(extension)); });
         for (const QString& name : names) {
+            procedure.step(124, [&] { pacer.pace(); });
             std::optional<QString> path;
-            procedure.step(124, [&] { path = collectedPath(current, name); });
+            procedure.step(126, [&] { path = collectedPath(current, name); });
             if (path) procedure.step(132, [&] { list.append(*path); });
         }
     }

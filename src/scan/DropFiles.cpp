@@ -2,9 +2,11 @@
 
 #include "app/FileList.h"
 #include "platform/FileAttributes.h"
+#include "platform/SystemClock.h"
 #include "scan/FileListing.h"
 #include "scan/FolderFiles.h"
 #include "scan/FolderWalk.h"
+#include "scan/YieldPacer.h"
 
 #include <QMimeData>
 #include <QUrl>
@@ -15,12 +17,14 @@
 
 namespace {
 
-void appendFolderFiles(const QString& folder, FileList& list, ErrorReporter& errors) {
+void appendFolderFiles(const QString& folder, FileList& list, ErrorReporter& errors,
+                       YieldPacer& pacer) {
     QStringList folders{folder + QLatin1Char('/')};
     GetSubDirectories2016(folders, true, errors);
     for (const QString& found : folders) {
         const QString current = found.chopped(1);
         for (const QString& name : ListFiles(current, QStringLiteral("*.*"))) {
+            pacer.pace();
             if (const std::optional<QString> path = collectedPath(current, name)) {
                 list.append(*path);
             }
@@ -45,6 +49,12 @@ QStringList droppedPaths(const QMimeData& data) {
 }
 
 void dropPaths(const QStringList& paths, FileList& list, ErrorReporter& errors) {
+    SystemClock clock;
+    dropPaths(paths, list, errors, clock);
+}
+
+void dropPaths(const QStringList& paths, FileList& list, ErrorReporter& errors, Clock& clock) {
+    YieldPacer pacer(clock);
     for (const QString& path : paths) {
         int error = 0;
         const std::optional<int> attributes = fileAttributes(path, &error);
@@ -54,7 +64,7 @@ void dropPaths(const QStringList& paths, FileList& list, ErrorReporter& errors) 
             continue;
         }
         if (*attributes & FileAttribute::kDirectory) {
-            appendFolderFiles(path, list, errors);
+            appendFolderFiles(path, list, errors, pacer);
         } else {
             list.append(path);
         }

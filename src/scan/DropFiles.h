@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class Clock;
 class ErrorReporter;
 class FileList;
 class QMimeData;
@@ -19,5 +20,7 @@ QStringList droppedPaths(const QMimeData& data);
 // normal form of its path, leaving out names beginning with "~" and hidden files
 // that may be written. A path that cannot be examined (it vanished) is skipped and
 // written to standard error; the rest is still added. Failures inside the folder
-// walk are reported to `errors`.
+// walk are reported to `errors`. The window's events are handled meanwhile.
 void dropPaths(const QStringList& paths, FileList& list, ErrorReporter& errors);
+// The same, with the clock that paces the handling of events.
+void dropPaths(const QStringList& paths, FileList& list, ErrorReporter& errors, Clock& clock);

@@ -57,7 +57,6 @@ public:
         procedure.step(100, [&] { newFolders.reserve(folders.size()); });
         bool listingStarted = false;
         const QStringList examined = folders;
-        procedure.step(106, [] {});
         for (const QString& folder : examined) {
             if (!procedure.test(108, [&] { return IsDirectory(folder); })) continue;
             if (!procedure.test(110, [&] { return folder.size() <= kLongestPath; })) continue;

@@ -1,6 +1,7 @@
 #include "ui/FileListView.h"
 
 #include "app/ListEditing.h"
+#include "scan/DropFiles.h"
 #include "ui/FileListModel.h"
 #include "ui/WindowPointer.h"
 
@@ -10,7 +11,6 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QUrl>
 
 #include <utility>
 
@@ -66,16 +66,14 @@ void FileListView::scrollIntoView(int position) {
 
 void FileListView::focusList() { setFocus(Qt::OtherFocusReason); }
 
-void FileListView::setDropHandlers(std::function<bool(const QMimeData&)> acceptsDrop,
-                                   std::function<void(const QStringList&)> dropPaths) {
-    m_acceptsDrop = std::move(acceptsDrop);
+void FileListView::setDropHandler(std::function<void(const QStringList&)> dropPaths) {
     m_dropPaths = std::move(dropPaths);
 }
 
 void FileListView::keyPressEvent(QKeyEvent* event) {
     // Only the key code counts: Shift, Ctrl and Alt are not looked at.
     if (event->key() == Qt::Key_Delete) {
-        removeSelectedEntry(m_model, *this, m_windowPointer);
+        removeSelected();
         event->accept();
         return;
     }
@@ -100,33 +98,39 @@ void FileListView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void FileListView::mouseDoubleClickEvent(QMouseEvent* event) {
-    removeSelectedEntry(m_model, *this, m_windowPointer);
+    removeSelected();
     event->accept();
 }
 
-bool FileListView::acceptsDrop(const QDropEvent& event) const {
-    return m_acceptsDrop && m_dropPaths && event.mimeData() && m_acceptsDrop(*event.mimeData());
+void FileListView::removeSelected() {
+    const int before = m_model.count();
+    removeSelectedEntry(m_model, *this, m_windowPointer);
+    // The view would select the next entry by itself; after a removal nothing is
+    // selected, so a second Delete removes nothing.
+    if (m_model.count() != before) selectionModel()->clearSelection();
 }
 
-void FileListView::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
-
-void FileListView::dragMoveEvent(QDragMoveEvent* event) {
-    if (acceptsDrop(*event)) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
+bool FileListView::acceptDrop(QDropEvent& event) const {
+    // The list only reads the dropped paths. It takes a drop as a copy (or a link)
+    // and never as a move, so the file manager never removes the dropped files.
+    const Qt::DropActions possible = event.possibleActions();
+    const Qt::DropAction action = possible.testFlag(Qt::CopyAction)   ? Qt::CopyAction
+                                  : possible.testFlag(Qt::LinkAction) ? Qt::LinkAction
+                                                                      : Qt::IgnoreAction;
+    if (!m_dropPaths || !event.mimeData() || !acceptsDrop(*event.mimeData()) ||
+        action == Qt::IgnoreAction) {
+        event.ignore();
+        return false;
     }
+    event.setDropAction(action);
+    event.accept();
+    return true;
 }
+
+void FileListView::dragEnterEvent(QDragEnterEvent* event) { acceptDrop(*event); }
+
+void FileListView::dragMoveEvent(QDragMoveEvent* event) { acceptDrop(*event); }
 
 void FileListView::dropEvent(QDropEvent* event) {
-    if (!acceptsDrop(*event)) {
-        event->ignore();
-        return;
-    }
-    QStringList paths;
-    for (const QUrl& url : event->mimeData()->urls()) {
-        if (url.isLocalFile()) paths << url.toLocalFile();
-    }
-    event->acceptProposedAction();
-    m_dropPaths(paths);
+    if (acceptDrop(*event)) m_dropPaths(droppedPaths(*event->mimeData()));
 }

@@ -10,7 +10,6 @@
 
 class FileListModel;
 class QDropEvent;
-class QMimeData;
 class WindowPointer;
 
 // ListView1: the file list shown in one column. Delete and double-click remove
@@ -31,9 +30,8 @@ public:
 
     ListDragGesture& dragGesture() { return m_gesture; }
 
-    // What a drop from outside may carry, and what is done with the dropped paths.
-    void setDropHandlers(std::function<bool(const QMimeData&)> acceptsDrop,
-                         std::function<void(const QStringList&)> dropPaths);
+    // What is done with the paths of files and folders dropped from outside.
+    void setDropHandler(std::function<void(const QStringList&)> dropPaths);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -46,11 +44,11 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    bool acceptsDrop(const QDropEvent& event) const;
+    void removeSelected();
+    bool acceptDrop(QDropEvent& event) const;
 
     FileListModel& m_model;
     WindowPointer& m_windowPointer;
     ListDragGesture m_gesture;
-    std::function<bool(const QMimeData&)> m_acceptsDrop;
     std::function<void(const QStringList&)> m_dropPaths;
 };

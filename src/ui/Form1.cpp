@@ -3,6 +3,11 @@
 #include "app/HelpCommand.h"
 #include "app/ListEditing.h"
 #include "app/SampleFiles.h"
+#include "join/StartJoiningCommand.h"
+#include "platform/ProcessExit.h"
+#include "scan/AddAllCommand.h"
+#include "scan/AddFilesCommand.h"
+#include "scan/DropFiles.h"
 #include "ui/FileListView.h"
 #include "ui/FormLoad.h"
 #include "ui/OptionHandlers.h"
@@ -17,18 +22,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <cstdlib>
-
 namespace {
 
 constexpr int kClientWidth = 536;
 constexpr int kClientHeight = 600;
 
-void endProgramAtOnce() {
-    // Every setting was written when it changed; nothing else is kept, and nothing
-    // of a running join may go on.
-    std::_Exit(0);
-}
+// Every setting was written when it changed, so nothing is saved on the way out;
+// a running join stops where it is.
+void endProgramAtOnce() { endProcessAtOnce(); }
 
 }  // namespace
 
@@ -36,7 +37,6 @@ Form1::Form1(const Services& services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_services(services),
-      m_fileList(this),
       m_pointer(*this),
       m_outputFolder(m_services, [this](const QString& text) { m_controls.text1->setText(text); }),
       m_closeAction(endProgramAtOnce) {
@@ -61,6 +61,7 @@ Form1::Form1(const Services& services, QWidget* parent)
         QList<QWidget*>(std::begin(m_controls.pushButtons), std::end(m_controls.pushButtons)),
         {this, m_controls.frame1, m_controls.frame2, m_controls.frame3}, this);
     m_joinControls = std::make_unique<WindowJoinControls>(m_controls, m_fileList, m_pointer);
+    m_startJoining = std::make_unique<StartJoiningCommand>(m_services, *m_joinControls);
     connectCommands();
 
     runFormLoad(*this, m_services, m_controls, m_fileList, m_pointer, *m_options);
@@ -80,6 +81,13 @@ void Form1::closeEvent(QCloseEvent* event) {
 
 void Form1::connectCommands() {
     FileListView& list = *m_controls.listView1;
+    list.setDropHandler(
+        [this](const QStringList& paths) { dropPaths(paths, m_fileList, m_services.errors); });
+    connect(m_controls.pushButton1, &QPushButton::clicked, this,
+            [this] { addFilesCommand(m_services, m_fileList); });
+    connect(m_controls.pushButton4, &QPushButton::clicked, this,
+            [this] { addAllCommand(m_services, m_fileList, m_pointer); });
+    connect(m_controls.pushButton2, &QPushButton::clicked, this, [this] { m_startJoining->run(); });
     connect(m_controls.pushButton3, &QPushButton::clicked, this,
             [this, &list] { moveUpCommand(m_services.errors, m_fileList, list, m_pointer); });
     connect(m_controls.pushButton5, &QPushButton::clicked, this,

@@ -14,6 +14,7 @@
 class JoinControls;
 class OptionHandlers;
 class PointerFeedback;
+class StartJoiningCommand;
 class WindowJoinControls;
 
 // The program's one window. Creating it runs the start-up (error boxes of the
@@ -46,6 +47,7 @@ private:
     OptionHandlers* m_options = nullptr;
     PointerFeedback* m_pointerFeedback = nullptr;
     std::unique_ptr<WindowJoinControls> m_joinControls;
+    std::unique_ptr<StartJoiningCommand> m_startJoining;
     OutputFolderCommand m_outputFolder;
     std::function<void()> m_closeAction;
 };

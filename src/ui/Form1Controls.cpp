@@ -16,6 +16,7 @@ namespace {
 // Full-width elements start at x 8 and are 520 wide.
 constexpr int kLeft = 8;
 constexpr int kFullWidth = 520;
+constexpr int kOptionHeight = 20;
 
 template <typename Widget>
 Widget* place(QWidget* parent, const char* name, const QRect& geometry) {
@@ -44,9 +45,12 @@ QGroupBox* frame(QWidget* parent, const char* name, const QString& caption, int 
     return created;
 }
 
+// An option button is as wide as its caption, so a click selects it wherever the
+// button shows.
 QRadioButton* option(QGroupBox* frame, const char* name, const QString& caption, int y) {
-    auto* created = place<QRadioButton>(frame, name, QRect(16, y, 300, 20));
+    auto* created = place<QRadioButton>(frame, name, QRect(16, y, 0, kOptionHeight));
     created->setText(caption);
+    created->resize(created->sizeHint().width(), kOptionHeight);
     return created;
 }
 

@@ -2,7 +2,6 @@
 
 #include "ui/WindowPointer.h"
 
-#include <QEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -17,19 +16,19 @@ PointerFeedback::PointerFeedback(WindowPointer& pointer, const QList<QWidget*>& 
 }
 
 bool PointerFeedback::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::MouseMove && event->type() != QEvent::Enter) return false;
+    // Only a move that lands on an element counts: a quick jump across a frame
+    // onto an option button leaves the pointer as it was.
+    if (event->type() != QEvent::MouseMove) return false;
     if (m_pointer.isBusy()) return false;
     auto* widget = static_cast<QWidget*>(watched);
     if (m_pushButtons.contains(widget)) {
         m_pointer.showCustom();
         return false;
     }
-    if (event->type() == QEvent::MouseMove) {
-        // A move that a child passed on (a push button ignores moves while it is
-        // not pressed) belongs to that child, not to the background.
-        const auto* move = static_cast<QMouseEvent*>(event);
-        if (widget->childAt(move->position().toPoint()) != nullptr) return false;
-    }
+    // A move that a child passed on (a push button ignores moves while it is not
+    // pressed) belongs to that child, not to the background.
+    const auto* move = static_cast<QMouseEvent*>(event);
+    if (widget->childAt(move->position().toPoint()) != nullptr) return false;
     if (m_backgrounds.contains(widget)) m_pointer.showDefault();
     return false;
 }

@@ -1,26 +1,16 @@
 #include "app/HelpCommand.h"
 #include "app/Helpers.h"
-#include "app/Services.h"
-#include "app/SettingsStore.h"
-#include "support/FakeServices.h"
+#include "support/FakeServiceSet.h"
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 TEST(Help, ShowsTheFixedTextWithOkNoIconUnderTheApplicationTitle) {
-    QTemporaryDir dir;
-    SettingsStore settings(dir.filePath(QStringLiteral("Brevmark.conf")));
-    FakeDialogs dialogs;
-    FakeShell shell;
-    FakeClock clock;
-    FakeRandom random;
-    RecordingErrorReporter errors;
-    const Services services{settings, dialogs, shell, clock, random, errors, dir.path()};
+    FakeServiceSet fakes;
+    const auto& dialogs = fakes.dialogs;
     SetShortAppTitle();
 
-    helpCommand(services);
-    helpCommand(services);
+    helpCommand(fakes.services);
+    helpCommand(fakes.services);
 
     const QString expected = QStringLiteral(
         "If the software does not produce results, you may need to download and install the "
@@ -33,5 +23,5 @@ TEST(Help, ShowsTheFixedTextWithOkNoIconUnderTheApplicationTitle) {
         EXPECT_EQ(message.buttons, MessageButtons::Ok);
         EXPECT_EQ(message.icon, MessageIcon::None);
     }
-    EXPECT_TRUE(errors.reports.empty());
+    EXPECT_TRUE(fakes.errors.reports.empty());
 }

@@ -1,27 +1,15 @@
 #include "app/ErrorTags.h"
 #include "app/OutputFolderCommand.h"
-#include "app/Services.h"
-#include "app/SettingsStore.h"
-#include "support/FakeServices.h"
+#include "support/FakeServiceSet.h"
 
 #include <gtest/gtest.h>
-
-#include <QTemporaryDir>
 
 #include <ostream>
 
 namespace {
 
-class OutputFolderFixture {
+class OutputFolderFixture : public FakeServiceSet {
 public:
-    QTemporaryDir dir;
-    SettingsStore settings{dir.filePath(QStringLiteral("Brevmark.conf"))};
-    FakeDialogs dialogs;
-    FakeShell shell;
-    FakeClock clock;
-    FakeRandom random;
-    RecordingErrorReporter errors;
-    Services services{settings, dialogs, shell, clock, random, errors, dir.path()};
     QStringList textsSet;
     OutputFolderCommand command{services, [this](const QString& t) { textsSet << t; }};
 };
@@ -96,8 +84,7 @@ public:
 TEST(OutputFolder, AFailingDialogIsReportedAndCountsAsCancel) {
     OutputFolderFixture f;
     FailingFolderDialogs failing;
-    const Services services{f.settings, failing,  f.shell,     f.clock,
-                            f.random,   f.errors, f.dir.path()};
+    const Services services{f.settings, failing, f.shell, f.clock, f.random, f.errors, QString()};
     QStringList texts;
     OutputFolderCommand command(services, [&](const QString& t) { texts << t; });
     command.run();

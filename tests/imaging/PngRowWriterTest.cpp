@@ -73,7 +73,7 @@ struct RoundTrip {
     std::uint32_t height;
     std::uint32_t rowsPerCall;  // how the rows are handed over
     int threads = 2;
-    std::size_t segmentBytes = std::size_t{1} << 20;
+    std::size_t segmentBytes = PngEncodeOptions{}.segmentBytes;
 };
 
 void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.desc; }

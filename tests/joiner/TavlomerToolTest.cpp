@@ -159,6 +159,8 @@ TEST(TavlomerTool, ListFormsGiveTheSameOutput) {
          "\n\r\n" + a.toUtf8() + " \t\r\n\n\n" + b.toUtf8() + "\t\n\n"},
         {"a missing file leaves no gap", listOf({a, missing, b}, "\n")},
         {"a folder is not a file", listOf({a, dir.file(QStringLiteral("folder.png")), b})},
+        {"a line with a NUL byte names no file",
+         a.toUtf8() + "\n" + a.toUtf8() + QByteArray("\0x", 2) + "\n" + b.toUtf8()},
     };
     QByteArray first;
     for (const auto& form : forms) {

@@ -194,6 +194,21 @@ TEST_F(AddAllCommandTest, AFolderThatMayNotBeReadIsSkippedAndTheScanGoesOn) {
     EXPECT_TRUE(m_services.errors.reports.empty());
 }
 
+TEST(AddAllCommand, HandlesTheWindowsEventsWhileAFolderOfManyFilesIsAdded) {
+    SandboxDir dir;
+    for (int i = 0; i < 2500; ++i)
+        dir.add(QStringLiteral("p%1.png").arg(i, 4, 10, QLatin1Char('0')));
+    CommandServices services;
+    services.dialogs.promptAnswers.push_back(QStringLiteral("png"));
+    services.dialogs.folderAnswers.push_back(dir.path());
+    VectorFileList list;
+    FakeBusyState busy;
+    EventProbe probe(list);
+    addAllCommand(services.services, list, busy);
+    ASSERT_EQ(list.items.size(), 2500);
+    EXPECT_TRUE(probe.handledWhileAppending(2500)) << probe.rounds() << " rounds";
+}
+
 struct PickerCase {
     const char* desc;
     const char* answer;

@@ -129,6 +129,19 @@ TEST_F(DropPathsTest, ALinkLoopInADroppedFolderAddsEveryFileOnce) {
                            QStringLiteral("one/sub/deeper/other/x.png")}));
 }
 
+TEST(DropPaths, HandlesTheWindowsEventsWhileAFolderOfManyFilesIsAdded) {
+    SandboxDir dir;
+    for (int i = 0; i < 2500; ++i)
+        dir.add(QStringLiteral("p%1.png").arg(i, 4, 10, QLatin1Char('0')));
+    VectorFileList list;
+    RecordingErrorReporter errors;
+    FakeClock clock;
+    EventProbe probe(list);
+    dropPaths({dir.path()}, list, errors, clock);
+    ASSERT_EQ(list.items.size(), 2500);
+    EXPECT_TRUE(probe.handledWhileAppending(2500)) << probe.rounds() << " rounds";
+}
+
 TEST_F(DropPathsTest, AFolderThatMayNotBeReadIsSkippedAndTheOthersAreAdded) {
     setMode(m_tree, QStringLiteral("one/sub"), 0);
     QStringList added;

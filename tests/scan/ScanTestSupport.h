@@ -5,13 +5,16 @@
 #include "support/FakeServices.h"
 #include "support/SandboxDir.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 #include <thread>
+#include <utility>
 
 #include <dirent.h>
 #include <linux/capability.h>
@@ -29,6 +32,47 @@ struct CommandServices {
     QTemporaryDir settingsDir;
     SettingsStore settings{settingsDir.path() + QStringLiteral("/Brevmark.conf")};
     Services services{settings, dialogs, shell, clock, random, errors, QString()};
+};
+
+// Records a sample (by default the size of a list) each time the window's events
+// are handled, from its making until its end, so a test sees whether and when
+// events were handled during a command.
+class EventProbe {
+public:
+    explicit EventProbe(std::function<int()> sample) : m_sample(std::move(sample)) { post(); }
+    explicit EventProbe(const VectorFileList& list)
+        : EventProbe([&list] { return int(list.items.size()); }) {}
+    ~EventProbe() { *m_alive = false; }
+    EventProbe(const EventProbe&) = delete;
+    EventProbe& operator=(const EventProbe&) = delete;
+
+    int rounds() const { return int(samples.size()); }
+
+    // True when events were handled after the first entry was appended and before
+    // the last one (`total` entries in all).
+    bool handledWhileAppending(int total) const {
+        for (const int size : samples) {
+            if (size > 0 && size < total) return true;
+        }
+        return false;
+    }
+
+    QList<int> samples;
+
+private:
+    void post() {
+        QMetaObject::invokeMethod(
+            qApp,
+            [this, alive = m_alive] {
+                if (!*alive) return;
+                samples.append(m_sample());
+                post();
+            },
+            Qt::QueuedConnection);
+    }
+
+    std::function<int()> m_sample;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // The paths with the sandbox's own path in front taken off, so expected lists read

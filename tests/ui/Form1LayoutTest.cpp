@@ -10,7 +10,7 @@ namespace {
 struct Placement {
     const char* name;
     const char* parent;
-    QRect geometry;
+    QRect geometry;       // width 0: as wide as the caption
     const char* caption;  // nullptr: the control has none
 };
 
@@ -32,7 +32,14 @@ TEST_P(Layout, ControlStandsAtItsPlaceWithItsCaption) {
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->parentWidget()->objectName(),
               p.parent[0] == '\0' ? window->objectName() : QString::fromLatin1(p.parent));
-    EXPECT_EQ(widget->geometry(), p.geometry);
+    if (p.geometry.width() == 0) {
+        // An option button is as wide as its caption.
+        EXPECT_EQ(widget->pos(), p.geometry.topLeft());
+        EXPECT_EQ(widget->width(), widget->sizeHint().width());
+        EXPECT_EQ(widget->height(), p.geometry.height());
+    } else {
+        EXPECT_EQ(widget->geometry(), p.geometry);
+    }
     if (p.caption) {
         EXPECT_EQ(captionOf(widget), QString::fromLatin1(p.caption));
     }
@@ -50,11 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
         Placement{"PushButton6", "", {8, 251, 256, 27}, "Clear List"},
         Placement{"PushButton7", "", {272, 251, 256, 27}, "Load Sample/Example Files"},
         Placement{"Frame2", "", {8, 282, 520, 71}, "Picture Formation"},
-        Placement{"Option1", "Frame2", {16, 20, 300, 20}, "Left and right (horizontal)"},
-        Placement{"Option2", "Frame2", {16, 43, 300, 20}, "Up and down (vertical)"},
+        Placement{"Option1", "Frame2", {16, 20, 0, 20}, "Left and right (horizontal)"},
+        Placement{"Option2", "Frame2", {16, 43, 0, 20}, "Up and down (vertical)"},
         Placement{"Frame1", "", {8, 356, 520, 109}, "Join Images As.."},
-        Placement{"Option6", "Frame1", {16, 20, 300, 20}, "Full-sized"},
-        Placement{"Option7", "Frame1", {16, 43, 300, 20}, "Reduced-size:"},
+        Placement{"Option6", "Frame1", {16, 20, 0, 20}, "Full-sized"},
+        Placement{"Option7", "Frame1", {16, 43, 0, 20}, "Reduced-size:"},
         Placement{"Slider2", "Frame1", {16, 64, 489, 33}, nullptr},
         Placement{"Frame3", "", {8, 468, 520, 54}, "Save Results To This Folder"},
         Placement{"Text1", "Frame3", {16, 20, 433, 23}, nullptr},

@@ -3,7 +3,7 @@
 #include "app/Helpers.h"
 #include "app/Services.h"
 #include "app/SettingsStore.h"
-#include "support/FakeServices.h"
+#include "support/FakeServiceSet.h"
 #include "support/SandboxDir.h"
 #include "ui/FileListView.h"
 #include "ui/Form1.h"
@@ -39,9 +39,10 @@ inline const QString kTestDesktop = QStringLiteral("/home/tester/Desktop");
 // A main window built on a temporary settings file, an empty application folder
 // and fake dialogs. Settings and files are prepared before start() runs the
 // window's start-up.
-class WindowFixture : public ::testing::Test {
+class WindowFixture : public ::testing::Test, public FakeServiceSet {
 protected:
     WindowFixture() {
+        services.applicationFolder = appFolder.path();
         setSpecialFolderService([](int) { return kTestDesktop; });
     }
     ~WindowFixture() override { setSpecialFolderService({}); }
@@ -78,14 +79,6 @@ protected:
     }
 
     SandboxDir appFolder;
-    QTemporaryDir configDir;
-    SettingsStore settings{configDir.filePath(QStringLiteral("Brevmark.conf"))};
-    FakeDialogs dialogs;
-    FakeShell shell;
-    FakeClock clock;
-    FakeRandom random;
-    RecordingErrorReporter errors;
-    Services services{settings, dialogs, shell, clock, random, errors, appFolder.path()};
     std::unique_ptr<Form1> window;
     int closeRequests = 0;
 };

@@ -1,0 +1,79 @@
+#include "join/FullSizedJoin.h"
+
+#include "app/FileList.h"
+#include "app/Procedure.h"
+#include "join/JoinControls.h"
+#include "join/JoinFiles.h"
+#include "join/JoinItems.h"
+#include "join/JoinPaths.h"
+#include "join/JoinTools.h"
+#include "join/RunAndWait.h"
+#include "platform/EventLoop.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+constexpr int kHidden = 0;
+const QString kListFileName = QStringLiteral("filelist.txt");
+}  // namespace
+
+FullSizedJoin::FullSizedJoin(Procedure& procedure, JoinControls& controls, Clock& clock)
+    : m_procedure(procedure), m_controls(controls), m_clock(clock) {}
+
+QStringList FullSizedJoin::run(const QString& outFile) {
+    Procedure& p = m_procedure;
+    QStringList written;
+
+    QByteArrayView bytes;
+    p.step(274, [&] { bytes = toolBytes(EmbeddedTool::Joiner); });
+    p.step(276, [&] { writeToolFresh(bytes, toolPath(EmbeddedTool::Joiner)); });
+    p.step(280, [&] { RemoveFile(m_controls.outputFolderText() + QStringLiteral("joined.png")); });
+    QString stem;
+    p.step(282, [&] { stem = dotSplit(outFile).stem; });
+    QString outputPath;
+    p.step(294, [&] { outputPath = stem + QStringLiteral("png"); });
+
+    QString listText;
+    int count = 0;
+    p.step(298, [&] { count = m_controls.fileList().count(); });
+    for (int i = 1; i <= count; ++i) {
+        QString path;
+        p.step(298, [&] {
+            path = itemText(m_controls, i);
+            showItemProgress(m_controls, i, path);
+            yieldToEvents();
+        });
+        p.step(302, [&] {
+            listText += path + QStringLiteral("\r\n");
+            PauseSeconds(m_clock, 1);
+        });
+    }
+
+    if (!p.test(306, [&] { return listText.isEmpty(); })) {
+        p.step(308, [&] { listText.chop(2); });
+        p.step(310, [&] {
+            WriteTextFile(listText, joinTempFolder() + QLatin1Char('/') + kListFileName);
+        });
+        // The direction is read now, after the list has been gathered.
+        QString direction;
+        if (p.test(312, [&] { return m_controls.horizontalSelected(); }))
+            direction = QStringLiteral("horizontal");
+        else if (p.test(316, [&] { return m_controls.verticalSelected(); }))
+            direction = QStringLiteral("vertical");
+        if (!direction.isEmpty()) {
+            p.step(direction == QStringLiteral("horizontal") ? 314 : 318, [&] {
+                // The tool replaces the result; a file left from before must not
+                // pass for this join's result.
+                QFile::remove(outputPath);
+                RunAndWait(toolPath(EmbeddedTool::Joiner),
+                           {direction, joinTempFolder() + QLatin1Char('/') + kListFileName,
+                            outputPath},
+                           kHidden);
+                if (QFileInfo::exists(outputPath)) written << outputPath;
+            });
+        }
+    }
+    p.step(322, [&] { RemoveFile(toolPath(EmbeddedTool::Joiner)); });
+    return written;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+class Clock;
+
+// File operations of the join. Those that can fail throw StepFailure with a text
+// that names the file and the reason.
+
+// Lets the window handle its events once, then deletes the file. When that fails
+// it makes the file writable and tries again; a second failure (for instance, no
+// such file) is ignored. Never reports anything.
+void RemoveFile(const QString& path);
+
+// Creates or replaces the file with `text` followed by CR LF, in UTF-8. The file
+// appears complete or not at all.
+void WriteTextFile(const QString& text, const QString& path);
+
+// Lets the window handle its events once, then writes a tool's bytes to `path`
+// as a new file that only the user may read, write and run (0700). A file already
+// there is removed first, never used: whatever it holds is not ours to run.
+void writeToolFresh(QByteArrayView bytes, const QString& path);
+
+// Copies `source` to `target`, replacing any file there.
+void copyReplacing(const QString& source, const QString& target);
+
+// Waits until `seconds` have passed by `clock`, handling the window's events
+// all the while.
+void PauseSeconds(Clock& clock, int seconds);

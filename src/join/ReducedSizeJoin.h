@@ -1,0 +1,52 @@
+#pragma once
+
+#include "join/JoinCanvas.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+class JoinControls;
+class Procedure;
+
+// The reduced-size join: every input is copied to the temporary folder, turned
+// into a bitmap by the converter, scaled by the slider's percentage and drawn on
+// the join canvas; the canvas is saved as a bitmap and the converter turns it into
+// PNG. Left to right, a strip holds at most kWidestStrip pixels; a picture that
+// does not fit starts a fresh strip, and the strips are written as numbered parts
+// (joined-1.png, joined-2.png, ...). Its steps run as part of the join's protected
+// procedure.
+class ReducedSizeJoin {
+public:
+    static constexpr int kWidestStrip = 16383;
+
+    ReducedSizeJoin(Procedure& procedure, JoinControls& controls);
+
+    // Runs the join for `outFile` (the output folder text + "joined.bmp").
+    // Returns the result pictures it wrote.
+    QStringList run(const QString& outFile, bool vertical);
+
+private:
+    void joinItem(int position);
+    // Steps 174-196: the item's bitmap scaled by the slider, saved as the scaled
+    // copy and read back into `scaled`; left empty when a step fails.
+    void scaleItem(const QString& inputPath, const QString& bitmapPath, int position,
+                   QImage& scaled);
+    void place(const QImage& picture);
+    // Saves the strip as the numbered part, converts it to PNG and removes the
+    // bitmap, as steps saveStep, saveStep + 2, + 4 and + 6.
+    void writeStrip(int saveStep);
+    void convertResult(const QString& bitmapPath);
+
+    Procedure& m_procedure;
+    JoinControls& m_controls;
+    JoinCanvas m_canvas;
+    bool m_vertical = false;
+    QString m_outFile;
+    QString m_baseName;   // the output folder text + "joined"
+    QString m_extension;  // "bmp"
+    int m_stripWidth = 0;
+    int m_stripHeight = 0;
+    int m_partNumber = 0;
+    QStringList m_written;
+};

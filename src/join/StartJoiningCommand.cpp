@@ -1,0 +1,53 @@
+#include "join/StartJoiningCommand.h"
+
+#include "app/BusyState.h"
+#include "app/ErrorTags.h"
+#include "app/FileList.h"
+#include "app/Helpers.h"
+#include "app/Procedure.h"
+#include "join/JoinControls.h"
+#include "join/JoinImages.h"
+#include "platform/Dialogs.h"
+
+StartJoiningCommand::StartJoiningCommand(const Services& services, JoinControls& controls)
+    : m_services(services), m_controls(controls) {}
+
+void StartJoiningCommand::run() {
+    Procedure p(m_services.errors, QString::fromLatin1(ErrorTags::kStartJoining));
+    if (p.test(100, [&] { return m_joinRunning; })) return;
+    p.step(102, [&] { m_joinRunning = true; });
+
+    if (p.test(104, [&] { return m_controls.fileList().count() >= 1; })) {
+        if (p.test(106, [&] { return IsDirectory(m_controls.outputFolderText()); })) {
+            p.step(108, [&] { m_controls.busyState().setBusy(true); });
+            QString outFile;
+            p.step(110, [&] { outFile = m_controls.outputFolderText() + QStringLiteral("joined.bmp"); });
+            JoinImages join(m_controls, m_services.errors, m_services.clock);
+            QStringList written;
+            if (p.test(112, [&] { return m_controls.verticalSelected(); }))
+                p.step(114, [&] { written = join.run(outFile, true); });
+            else if (p.test(116, [&] { return m_controls.horizontalSelected(); }))
+                p.step(118, [&] { written = join.run(outFile, false); });
+            p.step(120, [&] { m_controls.busyState().setBusy(false); });
+            p.step(122, [&] { m_controls.setProgress(0, QStringLiteral("Progress Bar")); });
+            // "Done." only when the join wrote a picture; a join that wrote nothing
+            // (a tool failed, no input could be read, no direction was chosen) says so.
+            p.step(126, [&] {
+                showMessage(written.isEmpty()
+                                ? QStringLiteral("Joining failed: no picture was written.")
+                                : QStringLiteral("Done."));
+            });
+        } else {
+            p.step(128, [&] {
+                showMessage(QStringLiteral("Folder does not exist. Please select another folder."));
+            });
+        }
+    } else {
+        p.step(130, [&] { showMessage(QStringLiteral("No files added.")); });
+    }
+    p.step(132, [&] { m_joinRunning = false; });
+}
+
+void StartJoiningCommand::showMessage(const QString& text) {
+    m_services.dialogs.showMessage(text, applicationTitle(), MessageButtons::Ok, MessageIcon::None);
+}

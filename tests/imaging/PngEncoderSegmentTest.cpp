@@ -1,0 +1,100 @@
+// A segment is compressed twice, filtered and unfiltered, and the smaller kept; the
+// piece must hold exactly the kept version, with matching checksums.
+#include "imaging/DeflatePiece.h"
+#include "imaging/PngEncoderRowFilter.h"
+#include "imaging/PngEncoderSegment.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+constexpr std::uint32_t width = 120;
+constexpr std::uint32_t height = 40;
+
+// Lines of a few glyphs repeated on white: the same bytes recur all along a line.
+Bytes textRows() {
+    std::mt19937 random(21);
+    std::uint8_t glyphs[6][10][6];
+    for (auto& glyph : glyphs)
+        for (auto& line : glyph)
+            for (auto& value : line) value = random() % 3 == 0 ? 0 : 255;
+    Bytes rows(std::size_t{width} * height * 4, 255);
+    for (std::uint32_t top = 0; top + 10 <= height; top += 12)
+        for (std::uint32_t left = 0; left + 6 <= width; left += 7) {
+            const auto& glyph = glyphs[random() % 6];
+            for (std::uint32_t y = 0; y < 10; ++y)
+                for (std::uint32_t x = 0; x < 6; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        rows[((top + y) * width + left + x) * 4 + c] = glyph[y][x];
+        }
+    return rows;
+}
+
+// A smooth colour field with a little noise, as in a photo.
+Bytes photoRows() {
+    std::mt19937 random(22);
+    Bytes rows(std::size_t{width} * height * 4);
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+            for (std::uint32_t c = 0; c < 4; ++c)
+                rows[(y * width + x) * 4 + c] =
+                    static_cast<std::uint8_t>(x * (c + 1) + y * 2 + random() % 5);
+    return rows;
+}
+
+Bytes inflateRaw(const std::uint8_t* data, std::size_t size, std::size_t expected) {
+    z_stream z{};
+    inflateInit2(&z, -15);
+    Bytes out(expected + 16);
+    z.next_in = const_cast<Bytef*>(data);
+    z.avail_in = static_cast<uInt>(size);
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    inflateEnd(&z);
+    return out;
+}
+
+TEST(PngEncoderSegmentTest, KeepsTheSmallerOfFilteredAndUnfiltered) {
+    const std::size_t rowBytes = std::size_t{width} * 4, stride = rowBytes + 1;
+    bool keptUnfiltered = false, keptFiltered = false;
+    for (const Bytes& rows : {textRows(), photoRows()}) {
+        // Both versions, made the plain way, and their compressed sizes.
+        Bytes filtered(stride * height), unfiltered(stride * height);
+        const PngEncoderRowFilter filter(rowBytes);
+        for (std::uint32_t y = 0; y < height; ++y) {
+            const std::uint8_t* row = &rows[y * rowBytes];
+            filter.filter(row, y == 0 ? nullptr : row - rowBytes, &filtered[y * stride]);
+            unfiltered[y * stride] = 0;
+            std::memcpy(&unfiltered[y * stride + 1], row, rowBytes);
+        }
+        DeflatePiece deflate;
+        Bytes scratch;
+        const std::size_t filteredSize =
+            deflate.compress(filtered.data(), filtered.size(), true, scratch);
+        const std::size_t unfilteredSize =
+            deflate.compress(unfiltered.data(), unfiltered.size(), true, scratch);
+
+        PngEncoderSegment encoder(rowBytes);
+        PngEncoderSegment::Piece piece;
+        ASSERT_TRUE(encoder.encode(rows.data(), height, nullptr, true, piece));
+        const Bytes& expected = unfilteredSize < filteredSize ? unfiltered : filtered;
+        (unfilteredSize < filteredSize ? keptUnfiltered : keptFiltered) = true;
+        EXPECT_EQ(piece.size, std::min(filteredSize, unfilteredSize));
+        EXPECT_TRUE(inflateRaw(piece.deflate.data(), piece.size, expected.size()) == expected);
+        EXPECT_EQ(piece.filteredBytes, expected.size());
+        EXPECT_EQ(piece.adler, adler32(1, expected.data(), static_cast<uInt>(expected.size())));
+        EXPECT_EQ(piece.crc, crc32(0, piece.deflate.data(), static_cast<uInt>(piece.size)));
+    }
+    EXPECT_TRUE(keptUnfiltered) << "text rows should compress best unfiltered";
+    EXPECT_TRUE(keptFiltered) << "photo rows should compress best filtered";
+}
+
+}  // namespace

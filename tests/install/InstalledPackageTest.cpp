@@ -1,0 +1,188 @@
+// The Debian package, unpacked into a temporary root as dpkg would install it:
+// the files are where the desktop and the program look for them, the package names
+// the libraries it needs, and the installed tools and program run.
+#include "app/Helpers.h"
+#include "app/SettingsStore.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <ostream>
+
+namespace {
+
+struct Finished {
+    int exitCode = -1;
+    QString output;
+};
+
+// Runs a program to its end (bounded) and gives its exit code and all its output.
+Finished run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted(10000))
+        return {-1, QStringLiteral("could not start %1: %2").arg(program, process.errorString())};
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return {-1, QStringLiteral("did not end: ") + program};
+    }
+    const int code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return {code, QString::fromLocal8Bit(process.readAll())};
+}
+
+QString newestPackage() {
+    const QFileInfoList found = QDir(QStringLiteral(OVINTA_PACKAGE_DIR))
+                                    .entryInfoList({QStringLiteral("*.deb")}, QDir::Files, QDir::Time);
+    return found.isEmpty() ? QString() : found.first().absoluteFilePath();
+}
+
+QStringList sampleNames() {
+    return QDir(QStringLiteral(OVINTA_ASSETS_DIR "/Samples")).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+}
+
+class InstalledPackage : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_package = newestPackage();
+        s_root = std::make_unique<QTemporaryDir>();
+        if (s_package.isEmpty()) return;
+        s_unpacked = run(QStringLiteral("dpkg"), {QStringLiteral("-x"), s_package, s_root->path()});
+    }
+    static void TearDownTestSuite() { s_root.reset(); }
+
+    void SetUp() override {
+        ASSERT_FALSE(s_package.isEmpty()) << "no package in " << OVINTA_PACKAGE_DIR;
+        ASSERT_EQ(s_unpacked.exitCode, 0) << s_unpacked.output.toStdString();
+    }
+
+    // The canonical path of an installed file (the root may sit behind a link).
+    static QString installed(const QString& relative) {
+        return QFileInfo(s_root->path()).canonicalFilePath() + QStringLiteral("/usr/") + relative;
+    }
+
+    static QString s_package;
+    static std::unique_ptr<QTemporaryDir> s_root;
+    static Finished s_unpacked;
+};
+
+QString InstalledPackage::s_package;
+std::unique_ptr<QTemporaryDir> InstalledPackage::s_root;
+Finished InstalledPackage::s_unpacked;
+
+TEST_F(InstalledPackage, PutsEveryFileWhereTheDesktopAndTheProgramLookForIt) {
+    QStringList expected = {
+        QStringLiteral("lib/ovinta/ovinta"),   QStringLiteral("lib/ovinta/tavlomer"),
+        QStringLiteral("lib/ovinta/nconvert"), QStringLiteral("lib/ovinta/HAND-M.CUR"),
+        QStringLiteral("lib/ovinta/drag.ico"), QStringLiteral("share/applications/ovinta.desktop"),
+        QStringLiteral("share/metainfo/example.brevmark.ovinta.metainfo.xml")};
+    for (const char* size : {"16", "22", "24", "32", "48", "64", "128", "256"})
+        expected << QStringLiteral("share/icons/hicolor/%1x%1/apps/ovinta.png").arg(QLatin1String(size));
+    for (const QString& relative : expected)
+        EXPECT_TRUE(QFileInfo(installed(relative)).isFile()) << relative.toStdString();
+    for (const char* program : {"ovinta", "tavlomer", "nconvert"}) {
+        EXPECT_TRUE(QFileInfo(installed(QStringLiteral("lib/ovinta/") + QLatin1String(program))).isExecutable())
+            << program;
+    }
+
+    EXPECT_EQ(QDir(installed(QStringLiteral("lib/ovinta/Samples"))).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase),
+              sampleNames());
+    EXPECT_GE(sampleNames().size(), 3);
+}
+
+TEST_F(InstalledPackage, StartCommandIsARelativeLinkToTheProgramInItsOwnFolder) {
+    const QFileInfo link(installed(QStringLiteral("bin/ovinta")));
+    ASSERT_TRUE(link.isSymLink());
+    EXPECT_EQ(QFile::symLinkTarget(link.filePath()), installed(QStringLiteral("lib/ovinta/ovinta")));
+    // Relative, so it holds wherever the root is.
+    EXPECT_EQ(QDir(link.absolutePath()).relativeFilePath(QFile::symLinkTarget(link.filePath())),
+              QStringLiteral("../lib/ovinta/ovinta"));
+}
+
+TEST_F(InstalledPackage, NamesTheDebianPackagesOfTheLibrariesItLinks) {
+    const Finished fields = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), s_package,
+                                                        QStringLiteral("Package"), QStringLiteral("Section"),
+                                                        QStringLiteral("Depends")});
+    ASSERT_EQ(fields.exitCode, 0) << fields.output.toStdString();
+    EXPECT_TRUE(fields.output.contains(QStringLiteral("Package: ovinta"))) << fields.output.toStdString();
+    EXPECT_TRUE(fields.output.contains(QStringLiteral("Section: graphics"))) << fields.output.toStdString();
+    for (const char* library : {"libc6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libspng0"}) {
+        EXPECT_TRUE(fields.output.contains(QLatin1String(library)))
+            << library << " missing from " << fields.output.toStdString();
+    }
+}
+
+TEST_F(InstalledPackage, InstalledJoinerJoinsTwoSamplesSideBySide) {
+    const QStringList names = sampleNames();
+    ASSERT_GE(names.size(), 2);
+    const QString first = installed(QStringLiteral("lib/ovinta/Samples/") + names[0]);
+    const QString second = installed(QStringLiteral("lib/ovinta/Samples/") + names[1]);
+    const QImage a(first), b(second);
+    ASSERT_FALSE(a.isNull());
+    ASSERT_FALSE(b.isNull());
+
+    QTemporaryDir work;
+    QFile list(work.filePath(QStringLiteral("filelist.txt")));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write((first + QStringLiteral("\r\n") + second + QStringLiteral("\r\n")).toUtf8());
+    list.close();
+    const QString output = work.filePath(QStringLiteral("joined.png"));
+
+    const Finished joined = run(installed(QStringLiteral("lib/ovinta/tavlomer")),
+                           {QStringLiteral("horizontal"), list.fileName(), output});
+
+    ASSERT_EQ(joined.exitCode, 0) << joined.output.toStdString();
+    const QImage result(output);
+    ASSERT_FALSE(result.isNull());
+    EXPECT_EQ(result.width(), a.width() + b.width());
+    EXPECT_EQ(result.height(), std::max(a.height(), b.height()));
+    EXPECT_EQ(result.pixelColor(a.width() + 5, 5), b.pixelColor(5, 5));
+}
+
+// Started through the link in bin/, the program still takes lib/ovinta as its
+// application folder: its first start records the samples found there.
+TEST_F(InstalledPackage, ProgramStartedThroughTheLinkRecordsTheSamplesOfItsOwnFolder) {
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(installed(QStringLiteral("bin/ovinta")), {});
+    ASSERT_TRUE(program.waitForStarted(10000)) << program.errorString().toStdString();
+
+    const QString settingsFile = home.filePath(QStringLiteral("config/Brevmark/Brevmark.conf"));
+    QString recorded;
+    bool ended = false;
+    const QDeadlineTimer deadline(30000);
+    while (recorded.isEmpty() && !deadline.hasExpired()) {
+        ended = program.waitForFinished(100);  // the poll's pause, and a crash shows at once
+        if (ended) break;
+        recorded = SettingsStore(settingsFile).read(QStringLiteral("Snapshot"), QString());
+    }
+    const QString output = QString::fromLocal8Bit(program.readAll());
+    EXPECT_FALSE(ended) << "the program ended: " << output.toStdString();
+    if (!ended) {
+        program.kill();
+        program.waitForFinished(10000);
+    }
+
+    QStringList expected;
+    for (const QString& name : sampleNames()) expected << installed(QStringLiteral("lib/ovinta/Samples/") + name);
+    EXPECT_EQ(UnscrambleText(recorded, QStringLiteral("marzipol")), expected.join(QLatin1Char('|')))
+        << output.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+#include "app/ErrorReport.h"
+#include "join/BitmapFile.h"
+#include "join/JoinFiles.h"
+#include "support/FakeServices.h"
+#include "support/SandboxDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray readBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int modeOf(const QString& path) {
+    struct stat info {};
+    lstat(QFile::encodeName(path).constData(), &info);
+    return int(info.st_mode & 07777);
+}
+
+}  // namespace
+
+TEST(JoinFiles, TextFileGetsUtf8TextAndOneFinalCrLf) {
+    const SandboxDir sandbox;
+    const QString path = sandbox.file(QStringLiteral("filelist.txt"));
+    sandbox.add(QStringLiteral("filelist.txt"), "an older, longer list that must go\r\n");
+    WriteTextFile(QStringLiteral("/a/Müller.png\r\n/b/c.png"), path);
+    EXPECT_EQ(readBytes(path), QByteArray("/a/M\xc3\xbcller.png\r\n/b/c.png\r\n"));
+}
+
+TEST(JoinFiles, TextFileThatCannotBeWrittenNamesTheFile) {
+    const SandboxDir sandbox;
+    const QString path = sandbox.file(QStringLiteral("missing-folder/filelist.txt"));
+    try {
+        WriteTextFile(QStringLiteral("x"), path);
+        FAIL() << "no failure";
+    } catch (const StepFailure& failure) {
+        EXPECT_TRUE(QString::fromUtf8(failure.what()).contains(path)) << failure.what();
+    }
+}
+
+TEST(JoinFiles, ToolIsWrittenFreshOverWhateverIsThere) {
+    const SandboxDir sandbox;
+    const QString path = sandbox.file(QStringLiteral("tool"));
+    const QString elsewhere = sandbox.file(QStringLiteral("elsewhere"));
+    const struct {
+        const char* desc;
+        std::function<void()> plant;
+    } cases[] = {
+        {"nothing there", [] {}},
+        {"a planted program", [&] {
+             sandbox.add(QStringLiteral("tool"), "#!/bin/sh\ntouch planted\n");
+             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                             QFile::ExeOther | QFile::WriteOther);
+         }},
+        {"a read-only file", [&] {
+             sandbox.add(QStringLiteral("tool"), "old");
+             QFile::setPermissions(path, QFile::ReadOwner);
+         }},
+        {"a link to another file", [&] {
+             sandbox.add(QStringLiteral("elsewhere"), "keep me");
+             QFile::link(elsewhere, path);
+         }},
+    };
+    const QByteArray bytes("\x7f" "ELF tool bytes\0with a NUL", 25);
+    for (const auto& c : cases) {
+        c.plant();
+        writeToolFresh(QByteArrayView(bytes), path);
+        EXPECT_EQ(readBytes(path), bytes) << c.desc;
+        EXPECT_FALSE(QFileInfo(path).isSymLink()) << c.desc;
+        EXPECT_EQ(modeOf(path), 0700) << c.desc;
+        QFile::remove(path);
+    }
+    EXPECT_EQ(readBytes(elsewhere), QByteArray("keep me"));
+}
+
+TEST(JoinFiles, RemoveFileDeletesEvenReadOnlyFilesAndIgnoresMissingOnes) {
+    const SandboxDir sandbox;
+    sandbox.add(QStringLiteral("plain.bmp"));
+    sandbox.add(QStringLiteral("readonly.bmp"));
+    QFile::setPermissions(sandbox.file(QStringLiteral("readonly.bmp")), QFile::ReadOwner);
+    for (const char* name : {"plain.bmp", "readonly.bmp", "missing.bmp"}) {
+        const QString path = sandbox.file(QString::fromLatin1(name));
+        EXPECT_NO_THROW(RemoveFile(path)) << name;
+        EXPECT_FALSE(QFileInfo::exists(path)) << name;
+    }
+}
+
+TEST(JoinFiles, CopyReplacesTheTargetAndNamesAMissingSource) {
+    const SandboxDir sandbox;
+    sandbox.add(QStringLiteral("in/a.png"), "new picture");
+    sandbox.add(QStringLiteral("t/a.png"), "an older copy that is longer");
+    copyReplacing(sandbox.file(QStringLiteral("in/a.png")), sandbox.file(QStringLiteral("t/a.png")));
+    EXPECT_EQ(readBytes(sandbox.file(QStringLiteral("t/a.png"))), QByteArray("new picture"));
+
+    // A copy onto itself keeps the file whole.
+    copyReplacing(sandbox.file(QStringLiteral("t/a.png")), sandbox.file(QStringLiteral("t/a.png")));
+    EXPECT_EQ(readBytes(sandbox.file(QStringLiteral("t/a.png"))), QByteArray("new picture"));
+
+    const QString missing = sandbox.file(QStringLiteral("in/gone.png"));
+    try {
+        copyReplacing(missing, sandbox.file(QStringLiteral("t/gone.png")));
+        FAIL() << "no failure";
+    } catch (const StepFailure& failure) {
+        EXPECT_TRUE(QString::fromUtf8(failure.what()).contains(missing)) << failure.what();
+    }
+    EXPECT_FALSE(QFileInfo::exists(sandbox.file(QStringLiteral("t/gone.png"))));
+}
+
+TEST(JoinFiles, PauseLastsUntilTheClockHasMovedAndHandlesEvents) {
+    FakeClock clock;
+    clock.stepMs = 100;
+    int fired = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&] { ++fired; });
+    timer.start(0);
+    const std::int64_t start = clock.now;
+    PauseSeconds(clock, 1);
+    EXPECT_GE(clock.now - start, 1000);
+    EXPECT_LE(clock.now - start, 1300);  // it stops once the second has passed
+    EXPECT_GE(fired, 1);
+}
+
+TEST(BitmapFile, SavesA32BitBitmapThatReadsBackWithItsAlpha) {
+    const SandboxDir sandbox;
+    const QString path = sandbox.file(QStringLiteral("s.bmp"));
+    QImage picture(3, 2, QImage::Format_ARGB32);
+    picture.fill(qRgba(10, 20, 30, 255));
+    picture.setPixel(2, 1, qRgba(200, 100, 50, 128));
+    picture.setPixel(0, 1, qRgba(0, 0, 0, 0));
+    saveBitmap(picture, path);
+
+    const QByteArray bytes = readBytes(path);
+    ASSERT_GE(bytes.size(), 30);
+    EXPECT_EQ(bytes.left(2), QByteArray("BM"));
+    EXPECT_EQ(int(static_cast<unsigned char>(bytes[28])), 32);  // bits per pixel
+
+    const QImage back = loadPicture(path).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(back.size(), picture.size());
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(back.pixel(x, y), picture.pixel(x, y)) << x << "," << y;
+}
+
+TEST(BitmapFile, FailuresNameTheFile) {
+    const SandboxDir sandbox;
+    const QString notAPicture = sandbox.file(QStringLiteral("text.bmp"));
+    sandbox.add(QStringLiteral("text.bmp"), "not a bitmap");
+    const QString noFolder = sandbox.file(QStringLiteral("none/s.bmp"));
+    QImage picture(2, 2, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    const struct {
+        const char* desc;
+        std::function<void()> act;
+        QString path;
+    } cases[] = {
+        {"load of a file that is no picture", [&] { loadPicture(notAPicture); }, notAPicture},
+        {"load of a missing file", [&] { loadPicture(noFolder); }, noFolder},
+        {"save into a missing folder", [&] { saveBitmap(picture, noFolder); }, noFolder},
+        {"save of no picture", [&] { saveBitmap(QImage(), notAPicture); }, notAPicture},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.act();
+            ADD_FAILURE() << c.desc << ": no failure";
+        } catch (const StepFailure& failure) {
+            EXPECT_TRUE(QString::fromUtf8(failure.what()).contains(c.path)) << c.desc;
+        }
+    }
+    EXPECT_EQ(readBytes(notAPicture), QByteArray("not a bitmap"));
+}

@@ -1,0 +1,347 @@
+#include "JoinFixture.h"
+#include "join/JoinImages.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPalette>
+
+namespace {
+
+const QColor kRed(255, 0, 0);
+const QColor kBlue(0, 0, 255);
+const QColor kGreen(0, 128, 0);
+const QColor kClear(0, 0, 0, 0);
+
+QByteArray readBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A picture of `w` x `h` in `fill`, with rectangles painted in.
+struct Paint {
+    QRect area;
+    QColor colour;
+};
+QImage expected(int w, int h, QColor fill, std::initializer_list<Paint> paints) {
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(fill);
+    for (const Paint& paint : paints)
+        for (int y = paint.area.top(); y <= paint.area.bottom(); ++y)
+            for (int x = paint.area.left(); x <= paint.area.right(); ++x)
+                image.setPixelColor(x, y, paint.colour);
+    return image;
+}
+
+QColor menuColour() { return QGuiApplication::palette().color(QPalette::Active, QPalette::Window); }
+
+class JoinImagesTest : public JoinFixture {
+protected:
+    QStringList join(bool vertical = false) {
+        JoinImages job(controls, errors, clock);
+        return job.run(controls.outputFolder + QStringLiteral("joined.bmp"), vertical);
+    }
+};
+
+}  // namespace
+
+TEST_F(JoinImagesTest, FullSizedJoinPlacesPicturesAtTheirSizeOnATransparentCanvas) {
+    const struct {
+        const char* desc;
+        bool vertical;
+        QImage picture;
+    } cases[] = {
+        {"left and right, aligned to the top", false,
+         expected(5, 3, kClear, {{QRect(0, 0, 2, 3), kRed}, {QRect(2, 0, 3, 1), kBlue}})},
+        {"up and down, aligned to the left", true,
+         expected(3, 4, kClear, {{QRect(0, 0, 2, 3), kRed}, {QRect(0, 3, 3, 1), kBlue}})},
+    };
+    controls.list.items << picture(QStringLiteral("red.png"), 2, 3, kRed)
+                        << picture(QStringLiteral("blue.png"), 3, 1, kBlue);
+    for (const auto& c : cases) {
+        controls.horizontal = !c.vertical;
+        controls.vertical = c.vertical;
+        // The reduced-size direction argument is not what a full-sized join uses.
+        EXPECT_EQ(join(!c.vertical), QStringList{out(QStringLiteral("joined.png"))}) << c.desc;
+        EXPECT_TRUE(samePixels(result(), c.picture)) << c.desc;
+    }
+    EXPECT_TRUE(errors.reports.empty());
+}
+
+TEST_F(JoinImagesTest, ListFileHoldsEveryPathWithCrLfAndTheToolIsGoneAfterwards) {
+    const QString a = picture(QStringLiteral("a.png"), 1, 1, kRed);
+    const QString b = picture(QStringLiteral("Müller b.png"), 1, 1, kBlue);
+    const struct {
+        const char* desc;
+        QStringList items;
+        QByteArray list;
+    } cases[] = {
+        {"one picture", {a}, (a + QStringLiteral("\r\n")).toUtf8()},
+        {"three pictures, one twice", {a, b, a},
+         (a + QStringLiteral("\r\n") + b + QStringLiteral("\r\n") + a + QStringLiteral("\r\n"))
+             .toUtf8()},
+    };
+    for (const auto& c : cases) {
+        controls.list.items = c.items;
+        ASSERT_FALSE(join().isEmpty()) << c.desc;
+        EXPECT_EQ(readBytes(tempFolder() + QStringLiteral("/filelist.txt")), c.list) << c.desc;
+        EXPECT_FALSE(QFileInfo::exists(tempFolder() + QStringLiteral("/tavlomer"))) << c.desc;
+        EXPECT_EQ(result().width(), c.items.size()) << c.desc;
+    }
+    EXPECT_TRUE(errors.reports.empty());
+}
+
+TEST_F(JoinImagesTest, FullSizedDirectionIsReadAfterTheListIsGathered) {
+    controls.list.items << picture(QStringLiteral("a.png"), 2, 1, kRed)
+                        << picture(QStringLiteral("b.png"), 2, 1, kBlue);
+    controls.onProgress = [&](int value, const QString&) {
+        if (value == 100) {  // the user switches to "Up and down" during the last pause
+            controls.horizontal = false;
+            controls.vertical = true;
+        }
+    };
+    join();
+    EXPECT_EQ(result().size(), QSize(2, 2));
+}
+
+TEST_F(JoinImagesTest, FullSizedJoinWithoutDirectionWritesTheListButRunsNoJoiner) {
+    controls.horizontal = controls.vertical = false;
+    controls.list.items << picture(QStringLiteral("a.png"), 1, 1, kRed);
+    EXPECT_TRUE(join().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(tempFolder() + QStringLiteral("/filelist.txt")));
+    EXPECT_FALSE(QFileInfo::exists(tempFolder() + QStringLiteral("/tavlomer")));
+    EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("joined.png"))));
+    EXPECT_TRUE(errors.reports.empty());
+}
+
+TEST_F(JoinImagesTest, NoSizeChoiceTouchesNoFile) {
+    controls.full = controls.reduced = false;
+    sandbox.add(QStringLiteral("out/joined.png"), "earlier result");
+    controls.list.items << picture(QStringLiteral("a.png"), 1, 1, kRed);
+    EXPECT_TRUE(join().isEmpty());
+    EXPECT_EQ(readBytes(out(QStringLiteral("joined.png"))), QByteArray("earlier result"));
+    EXPECT_FALSE(QFileInfo::exists(tempFolder()));
+    EXPECT_TRUE(controls.progress.empty());
+}
+
+TEST_F(JoinImagesTest, PreviousResultIsGoneBeforeTheJoinStarts) {
+    for (const bool reduced : {false, true}) {
+        controls.reduced = reduced;
+        controls.full = !reduced;
+        sandbox.add(QStringLiteral("out/joined.png"), "earlier result");
+        controls.list.items = {picture(QStringLiteral("a.png"), 1, 1, kRed)};
+        std::vector<bool> earlierResultSeen;
+        controls.onProgress = [&](int, const QString&) {
+            earlierResultSeen.push_back(QFileInfo::exists(out(QStringLiteral("joined.png"))));
+        };
+        join();
+        EXPECT_EQ(earlierResultSeen, std::vector<bool>{false}) << "reduced " << reduced;
+        EXPECT_EQ(result().size(), QSize(1, 1)) << "reduced " << reduced;
+    }
+}
+
+TEST_F(JoinImagesTest, ReducedSizeScalesEachPictureRoundingHalvesToEven) {
+    const struct {
+        int slider;
+        QSize input;
+        QSize joined;
+    } cases[] = {
+        {50, {301, 201}, {150, 100}},  // 150.5 and 100.5 go to the even neighbour
+        {100, {7, 5}, {7, 5}},
+        {50, {3, 3}, {2, 2}},  // 1.5 goes to 2
+        {29, {100, 10}, {29, 3}},
+        {1, {250, 150}, {2, 2}},  // 2.5 goes to 2, 1.5 to 2
+    };
+    controls.reduced = true;
+    for (const auto& c : cases) {
+        controls.slider = c.slider;
+        controls.list.items = {
+            picture(QStringLiteral("p.png"), c.input.width(), c.input.height(), kGreen)};
+        EXPECT_EQ(join(), QStringList{out(QStringLiteral("joined.png"))}) << c.slider;
+        EXPECT_EQ(result().size(), c.joined) << c.slider << "% of " << c.input.width();
+        EXPECT_EQ(result().pixelColor(0, 0), kGreen) << c.slider;
+        EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("joined.bmp")))) << c.slider;
+        EXPECT_FALSE(QFileInfo::exists(tempFolder() + QStringLiteral("/nconvert"))) << c.slider;
+        EXPECT_FALSE(QFileInfo::exists(tempFolder() + QStringLiteral("/p.bmp"))) << c.slider;
+        EXPECT_TRUE(QFileInfo::exists(tempFolder() + QStringLiteral("/001.bmp"))) << c.slider;
+    }
+    EXPECT_TRUE(errors.reports.empty());
+}
+
+TEST_F(JoinImagesTest, ReducedSizeFillsUncoveredAreaWithTheMenuColour) {
+    controls.reduced = true;
+    // The transparent picture shows the canvas through it.
+    controls.list.items << picture(QStringLiteral("red.png"), 4, 2, kRed)
+                        << picture(QStringLiteral("blue.png"), 2, 4, kBlue)
+                        << picture(QStringLiteral("clear.png"), 1, 1, kClear);
+    const QColor menu = menuColour();
+    const struct {
+        bool vertical;
+        QImage picture;
+    } cases[] = {
+        {false, expected(7, 4, menu, {{QRect(0, 0, 4, 2), kRed}, {QRect(4, 0, 2, 4), kBlue}})},
+        {true, expected(4, 7, menu, {{QRect(0, 0, 4, 2), kRed}, {QRect(0, 2, 2, 4), kBlue}})},
+    };
+    for (const auto& c : cases) {
+        join(c.vertical);
+        EXPECT_TRUE(samePixels(result(), c.picture)) << "vertical " << c.vertical;
+    }
+}
+
+TEST_F(JoinImagesTest, ReducedSizeReadsTheSliderForEveryPicture) {
+    controls.reduced = true;
+    controls.list.items << picture(QStringLiteral("a.png"), 4, 4, kRed)
+                        << picture(QStringLiteral("b.png"), 4, 4, kBlue);
+    controls.onProgress = [&](int value, const QString&) {
+        if (value == 100) controls.slider = 50;  // moved before the second picture
+    };
+    join();
+    EXPECT_EQ(result().size(), QSize(6, 4));
+}
+
+TEST_F(JoinImagesTest, PictureSmallerThanOnePixelIsReportedAndLeftOut) {
+    controls.reduced = true;
+    controls.slider = 1;
+    const QString tiny = picture(QStringLiteral("tiny.png"), 10, 10, kRed);
+    controls.list.items << tiny << picture(QStringLiteral("big.png"), 400, 200, kBlue);
+    EXPECT_EQ(join(), QStringList{out(QStringLiteral("joined.png"))});
+    EXPECT_EQ(joinSteps(), QList<int>{188});
+    ASSERT_EQ(errors.reports.size(), 1u);
+    EXPECT_TRUE(errors.reports[0].description.contains(tiny));
+    EXPECT_TRUE(samePixels(result(), expected(4, 2, kBlue, {})));
+}
+
+TEST_F(JoinImagesTest, LeftToRightStripsHoldAtMost16383Pixels) {
+    const struct {
+        const char* desc;
+        QList<int> widths;
+        QStringList results;
+        QList<int> resultWidths;
+    } cases[] = {
+        {"exactly 16383", {16000, 383}, {QStringLiteral("joined.png")}, {16383}},
+        {"one pixel more", {16000, 384},
+         {QStringLiteral("joined-1.png"), QStringLiteral("joined-2.png")}, {16000, 384}},
+        {"three strips", {9000, 9000, 9000},
+         {QStringLiteral("joined-1.png"), QStringLiteral("joined-2.png"),
+          QStringLiteral("joined-3.png")},
+         {9000, 9000, 9000}},
+        {"a fresh strip counts anew", {10000, 7000, 9383, 1},
+         {QStringLiteral("joined-1.png"), QStringLiteral("joined-2.png"),
+          QStringLiteral("joined-3.png")},
+         {10000, 16383, 1}},
+        {"one picture wider than a strip", {16384}, {QStringLiteral("joined.png")}, {16384}},
+    };
+    controls.reduced = true;
+    for (const auto& c : cases) {
+        for (const QString& name : QDir(controls.outputFolder).entryList(QDir::Files))
+            QFile::remove(out(name));
+        controls.list.items.clear();
+        for (int i = 0; i < c.widths.size(); ++i)
+            controls.list.items << picture(QStringLiteral("w%1.png").arg(i), c.widths[i], 1 + i % 2,
+                                           i % 2 ? kBlue : kRed);
+        QStringList expectedPaths;
+        for (const QString& name : c.results) expectedPaths << out(name);
+        EXPECT_EQ(join(), expectedPaths) << c.desc;
+        EXPECT_EQ(QDir(controls.outputFolder).entryList(QDir::Files), c.results) << c.desc;
+        for (int i = 0; i < c.results.size(); ++i)
+            EXPECT_EQ(result(c.results[i]).width(), c.resultWidths[i]) << c.desc << " " << i;
+    }
+    EXPECT_TRUE(errors.reports.empty());
+}
+
+TEST_F(JoinImagesTest, TopToBottomHasNoHeightLimit) {
+    controls.reduced = true;
+    controls.list.items << picture(QStringLiteral("a.png"), 1, 16000, kRed)
+                        << picture(QStringLiteral("b.png"), 2, 1000, kBlue);
+    EXPECT_EQ(join(true), QStringList{out(QStringLiteral("joined.png"))});
+    EXPECT_EQ(result().size(), QSize(2, 17000));
+}
+
+TEST_F(JoinImagesTest, OutputFolderTextIsUsedAsTyped) {
+    QDir().mkpath(sandbox.file(QStringLiteral("my.dir")));
+    const struct {
+        const char* desc;
+        QString folderText;
+        QString resultPath;
+    } cases[] = {
+        {"no final slash: the result lands beside the folder",
+         sandbox.file(QStringLiteral("out")), sandbox.file(QStringLiteral("outjoined.png"))},
+        {"a dot in the folder name", sandbox.file(QStringLiteral("my.dir/")),
+         sandbox.file(QStringLiteral("my.dir/joined.png"))},
+    };
+    controls.list.items << picture(QStringLiteral("a.b.png"), 2, 2, kRed);
+    for (const auto& c : cases) {
+        for (const bool reduced : {false, true}) {
+            controls.reduced = reduced;
+            controls.full = !reduced;
+            controls.outputFolder = c.folderText;
+            QFile::remove(c.resultPath);
+            EXPECT_EQ(join(), QStringList{c.resultPath}) << c.desc << ", reduced " << reduced;
+            EXPECT_EQ(QImage(c.resultPath).size(), QSize(2, 2)) << c.desc;
+            EXPECT_FALSE(QFileInfo::exists(c.folderText + QStringLiteral("joined.bmp"))) << c.desc;
+        }
+    }
+    EXPECT_TRUE(errors.reports.empty());
+}
+
+TEST_F(JoinImagesTest, MissingInputIsReportedAtTheCopyAndTheJoinGoesOn) {
+    controls.reduced = true;
+    const QString missing = sandbox.file(QStringLiteral("in/gone.png"));
+    controls.list.items << picture(QStringLiteral("a.png"), 2, 1, kRed) << missing
+                        << picture(QStringLiteral("b.png"), 3, 1, kBlue);
+    // A copy of that name left by an earlier join must not stand in for it.
+    QDir().mkpath(tempFolder());
+    QFile::setPermissions(tempFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(QFile::copy(controls.list.items[0], tempFolder() + QStringLiteral("/gone.png")));
+
+    EXPECT_EQ(join(), QStringList{out(QStringLiteral("joined.png"))});
+    EXPECT_EQ(joinSteps(), QList<int>{158});
+    ASSERT_FALSE(errors.reports.empty());
+    EXPECT_TRUE(errors.reports[0].description.contains(missing))
+        << errors.reports[0].description.toStdString();
+    EXPECT_TRUE(samePixels(result(), expected(5, 1, kRed, {{QRect(2, 0, 3, 1), kBlue}})));
+    EXPECT_EQ(controls.progress.size(), 3u);
+}
+
+TEST_F(JoinImagesTest, PlantedToolsAreReplacedNeverRunAndRemovedAfterwards) {
+    const QString marker = sandbox.file(QStringLiteral("planted-tool-ran"));
+    QDir().mkpath(tempFolder());
+    QFile::setPermissions(tempFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    controls.list.items << picture(QStringLiteral("a.png"), 2, 2, kRed);
+    for (const bool reduced : {false, true}) {
+        for (const char* tool : {"tavlomer", "nconvert"}) {
+            const QString path = tempFolder() + QLatin1Char('/') + QLatin1String(tool);
+            sandbox.add(path.mid(sandbox.path().size() + 1),
+                        "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n");
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        controls.reduced = reduced;
+        controls.full = !reduced;
+        EXPECT_EQ(join(), QStringList{out(QStringLiteral("joined.png"))}) << reduced;
+        EXPECT_FALSE(QFileInfo::exists(marker)) << reduced;
+        const QString used = tempFolder() + (reduced ? QStringLiteral("/nconvert")
+                                                     : QStringLiteral("/tavlomer"));
+        EXPECT_FALSE(QFileInfo::exists(used)) << reduced;
+    }
+    EXPECT_TRUE(errors.reports.empty());
+}
+
+TEST_F(JoinImagesTest, UnsafeTemporaryFolderIsReportedAndNothingIsWrittenThere) {
+    const QString elsewhere = sandbox.file(QStringLiteral("elsewhere"));
+    QDir().mkpath(elsewhere);
+    QFile::setPermissions(elsewhere, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::link(elsewhere, tempFolder());
+    controls.list.items << picture(QStringLiteral("a.png"), 2, 2, kRed);
+    for (const bool reduced : {false, true}) {
+        controls.reduced = reduced;
+        controls.full = !reduced;
+        errors.reports.clear();
+        EXPECT_TRUE(join().isEmpty()) << reduced;
+        ASSERT_FALSE(errors.reports.empty()) << reduced;
+        for (const auto& report : errors.reports) {
+            EXPECT_TRUE(report.description.contains(tempFolder())) << reduced;
+            EXPECT_TRUE(report.description.contains(QStringLiteral("symbolic link"))) << reduced;
+        }
+        EXPECT_TRUE(QDir(elsewhere).isEmpty()) << reduced;
+        EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("joined.png")))) << reduced;
+    }
+}

@@ -1,0 +1,145 @@
+#include "JoinFixture.h"
+#include "app/Helpers.h"
+#include "join/StartJoiningCommand.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QString kDone = QStringLiteral("Done.");
+const QString kFailed = QStringLiteral("Joining failed: no picture was written.");
+const QString kNoFiles = QStringLiteral("No files added.");
+const QString kNoFolder = QStringLiteral("Folder does not exist. Please select another folder.");
+
+class StartJoiningTest : public JoinFixture {};
+
+}  // namespace
+
+TEST_F(StartJoiningTest, NothingToJoinOrNowhereToPutItIsSaidAndNoJoinRuns) {
+    sandbox.add(QStringLiteral("a-file"));
+    const struct {
+        const char* desc;
+        bool withEntry;
+        QString folder;
+        QString message;
+    } cases[] = {
+        {"empty list, missing folder", false, sandbox.file(QStringLiteral("gone/")), kNoFiles},
+        {"empty list, good folder", false, sandbox.file(QStringLiteral("out/")), kNoFiles},
+        {"folder removed", true, sandbox.file(QStringLiteral("gone/")), kNoFolder},
+        {"folder text names a file", true, sandbox.file(QStringLiteral("a-file")), kNoFolder},
+        {"empty folder text", true, QString(), kNoFolder},
+    };
+    for (const auto& c : cases) {
+        FakeJoinControls fresh;
+        fresh.outputFolder = c.folder;
+        if (c.withEntry) fresh.list.items << picture(QStringLiteral("a.png"), 2, 2, Qt::red);
+        FakeDialogs boxes;
+        Services quiet{settings, boxes, shell, clock, random, errors, sandbox.path()};
+        StartJoiningCommand command(quiet, fresh);
+        command.run();
+
+        ASSERT_EQ(boxes.messages.size(), 1u) << c.desc;
+        EXPECT_EQ(boxes.messages[0].text, c.message) << c.desc;
+        EXPECT_EQ(boxes.messages[0].title, applicationTitle()) << c.desc;
+        EXPECT_EQ(boxes.messages[0].buttons, MessageButtons::Ok) << c.desc;
+        EXPECT_EQ(boxes.messages[0].icon, MessageIcon::None) << c.desc;
+        EXPECT_TRUE(fresh.progress.empty()) << c.desc;
+        EXPECT_TRUE(fresh.busy.changes.empty()) << c.desc;
+        EXPECT_FALSE(command.joinRunning()) << c.desc;
+    }
+    EXPECT_TRUE(errors.reports.empty());
+    EXPECT_FALSE(QFileInfo::exists(tempFolder()));
+}
+
+TEST_F(StartJoiningTest, JoinShowsTheHourglassThenResetsTheBarAndSaysDone) {
+    controls.list.items << picture(QStringLiteral("a.png"), 2, 2, Qt::red)
+                        << picture(QStringLiteral("b.png"), 1, 1, Qt::blue);
+    std::vector<bool> runningDuringJoin;
+    StartJoiningCommand command(services, controls);
+    controls.onProgress = [&](int, const QString&) {
+        runningDuringJoin.push_back(command.joinRunning());
+    };
+    command.run();
+
+    EXPECT_EQ(messages(), QStringList{kDone});
+    EXPECT_TRUE(errors.reports.empty());
+    EXPECT_EQ(result().size(), QSize(3, 2));
+    EXPECT_EQ(controls.busy.changes, (std::vector<bool>{true, false}));
+    ASSERT_EQ(controls.progress.size(), 3u);
+    EXPECT_EQ(controls.progress[0].value, 50);
+    EXPECT_EQ(controls.progress[0].text, QStringLiteral("Processing: a.png"));
+    EXPECT_EQ(controls.progress[1].value, 100);
+    EXPECT_EQ(controls.progress[1].text, QStringLiteral("Processing: b.png"));
+    EXPECT_EQ(controls.progress[2].value, 0);
+    EXPECT_EQ(controls.progress[2].text, QStringLiteral("Progress Bar"));
+    EXPECT_EQ(runningDuringJoin, (std::vector<bool>{true, true, true}));
+    EXPECT_FALSE(command.joinRunning());
+}
+
+TEST_F(StartJoiningTest, SecondPressDuringAJoinDoesNothing) {
+    controls.list.items << picture(QStringLiteral("a.png"), 2, 2, Qt::red)
+                        << picture(QStringLiteral("b.png"), 2, 2, Qt::blue);
+    StartJoiningCommand command(services, controls);
+    int presses = 0;
+    controls.onProgress = [&](int, const QString& text) {
+        if (text.startsWith(QStringLiteral("Processing")) && presses < 2) {
+            ++presses;
+            command.run();  // the user presses again while the join yields
+        }
+    };
+    command.run();
+
+    EXPECT_EQ(presses, 2);
+    EXPECT_EQ(messages(), QStringList{kDone});
+    EXPECT_EQ(controls.busy.changes, (std::vector<bool>{true, false}));
+    EXPECT_EQ(controls.progress.size(), 3u);  // two entries and the reset, once
+    EXPECT_EQ(result().size(), QSize(4, 2));
+    EXPECT_FALSE(command.joinRunning());
+}
+
+TEST_F(StartJoiningTest, JoinThatWritesNothingSaysSoInsteadOfDone) {
+    sandbox.add(QStringLiteral("in/notes.png"), "this is text, not a picture");
+    const QString notAPicture = sandbox.file(QStringLiteral("in/notes.png"));
+    const QString missing = sandbox.file(QStringLiteral("in/gone.png"));
+    const struct {
+        const char* desc;
+        bool reduced;
+        bool full;
+        bool horizontal;
+        bool vertical;
+        QStringList inputs;
+    } cases[] = {
+        {"full-sized, input is no picture", false, true, true, false, {notAPicture}},
+        {"reduced-size, input is no picture", true, false, true, false, {notAPicture}},
+        {"reduced-size, every input missing", true, false, false, true, {missing, missing}},
+        {"no direction chosen", false, true, false, false, {notAPicture}},
+        {"no size chosen", false, false, true, false, {notAPicture}},
+    };
+    for (const auto& c : cases) {
+        sandbox.add(QStringLiteral("out/joined.png"), "the result of an earlier join");
+        FakeJoinControls fresh;
+        fresh.outputFolder = controls.outputFolder;
+        fresh.reduced = c.reduced;
+        fresh.full = c.full;
+        fresh.horizontal = c.horizontal;
+        fresh.vertical = c.vertical;
+        fresh.list.items = c.inputs;
+        FakeDialogs boxes;
+        Services quiet{settings, boxes, shell, clock, random, errors, sandbox.path()};
+        StartJoiningCommand command(quiet, fresh);
+        command.run();
+
+        ASSERT_FALSE(boxes.messages.empty()) << c.desc;
+        EXPECT_EQ(boxes.messages.back().text, kFailed) << c.desc;
+        EXPECT_EQ(boxes.messages.back().title, applicationTitle()) << c.desc;
+        EXPECT_EQ(boxes.messages.size(), 1u) << c.desc;
+        ASSERT_FALSE(fresh.progress.empty()) << c.desc;
+        EXPECT_EQ(fresh.progress.back().value, 0) << c.desc;
+        EXPECT_EQ(fresh.progress.back().text, QStringLiteral("Progress Bar")) << c.desc;
+        EXPECT_FALSE(fresh.busy.busy) << c.desc;
+        EXPECT_FALSE(command.joinRunning()) << c.desc;
+        const bool joinRan = (c.reduced || c.full) && (c.horizontal || c.vertical);
+        EXPECT_EQ(QFileInfo::exists(out(QStringLiteral("joined.png"))), !joinRan) << c.desc;
+        EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("joined.bmp")))) << c.desc;
+    }
+}
