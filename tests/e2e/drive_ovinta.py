@@ -62,7 +62,10 @@ class Session:
         self.program = None
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+             # without -noreset the server resets when its last client leaves, and
+             # refuses connections meanwhile
+             "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
