@@ -31,7 +31,7 @@ package:
 # FUZZ_SECONDS each (FUZZ_TARGETS picks some); fails when one finds a fault.
 FUZZ_SECONDS ?= 180
 fuzz: setup
-	@FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) $(if $(FUZZ_TARGETS),FUZZ_TARGETS="$(FUZZ_TARGETS)") scripts/fuzz
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) $(if $(FUZZ_TARGETS),FUZZ_TARGETS="$(FUZZ_TARGETS)") $(if $(FUZZ_SEED),FUZZ_SEED=$(FUZZ_SEED)) scripts/fuzz
 
 bench: build
 	bench/run.sh $(BUILD_DIR)/bin
