@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -25,22 +28,45 @@ Status composeSideBySide(const std::vector<std::string>& paths,
     for (std::size_t i = 0; i < paths.size(); ++i)
         if (Status s = reopen(paths[i], sizes[i], readers[i]); !s) return s;
 
-    for (std::uint32_t y = 0; y < layout.height;) {
-        const std::uint32_t count = std::min(band.rows(), layout.height - y);
-        for (std::size_t i = 0; i < readers.size(); ++i) {
-            const std::uint32_t x = layout.offsets[i];
-            std::uint32_t rows = 0;
-            if (PictureReader* reader = readers[i].get()) {
-                rows = std::min(count, reader->rowsLeft());
-                if (Status s =
-                        reader->readRows(band.row(0) + std::size_t{x} * 4, band.stride(), rows);
-                    !s)
-                    return s;
-                // Done with this picture: give its memory and file back.
-                if (reader->rowsLeft() == 0) readers[i].reset();
-            }
-            band.clear(x, sizes[i].width, rows, count - rows);
+    // Fills picture i's columns of the band: its next rows, then transparency below
+    // its bottom edge. Pictures own disjoint columns and readers, so two threads can
+    // fill a band at once: decoding is most of a join's work.
+    std::uint32_t count = 0;
+    std::vector<Status> statuses(readers.size(), Status::success());
+    const auto fill = [&](std::size_t i) {
+        const std::uint32_t x = layout.offsets[i];
+        std::uint32_t rows = 0;
+        if (PictureReader* reader = readers[i].get()) {
+            rows = std::min(count, reader->rowsLeft());
+            statuses[i] = reader->readRows(band.row(0) + std::size_t{x} * 4, band.stride(), rows);
+            if (!statuses[i]) return;
+            // Done with this picture: give its memory and file back.
+            if (reader->rowsLeft() == 0) readers[i].reset();
         }
+        band.clear(x, sizes[i].width, rows, count - rows);
+    };
+
+    for (std::uint32_t y = 0; y < layout.height;) {
+        count = std::min(band.rows(), layout.height - y);
+        if (readers.size() > 1) {
+            // Every other picture on a second thread, the rest on this one.
+            const auto fillOdd = [&] {
+                for (std::size_t i = 1; i < readers.size(); i += 2) fill(i);
+            };
+            std::thread helper;
+            try {
+                helper = std::thread(fillOdd);
+            } catch (const std::system_error&) {
+                fillOdd();  // no thread to be had: this one does all
+            }
+            for (std::size_t i = 0; i < readers.size(); i += 2) fill(i);
+            if (helper.joinable()) helper.join();
+        } else {
+            fill(0);
+        }
+        // The first failure in picture order, as a one-thread join would report it.
+        for (const Status& s : statuses)
+            if (!s) return s;
         if (Status s = sink(band.data(), count); !s) return s;
         y += count;
     }
