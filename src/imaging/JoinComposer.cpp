@@ -1,6 +1,7 @@
 #include "imaging/JoinComposer.h"
 
 #include "imaging/PictureReader.h"
+#include "imaging/StackedJoin.h"
 
 #include <algorithm>
 #include <memory>
@@ -10,23 +11,17 @@
 
 namespace {
 
-// Opens a picture again for its pixels; it must still have the size it was laid out with.
-Status reopen(const std::string& path, const PictureSize& size,
-              std::unique_ptr<PictureReader>& reader) {
-    if (Status s = PictureReader::open(path, reader); !s) return s;
-    if (reader->info().width != size.width || reader->info().height != size.height) {
-        reader.reset();
-        return pictureReadFailure(path, "the file changed while the pictures were joined");
-    }
-    return Status::success();
-}
+// Pictures read at once in a stacked join: the machines it runs on have two cores or more.
+constexpr int readingThreads = 2;
 
 Status composeSideBySide(const std::vector<std::string>& paths,
                          const std::vector<PictureSize>& sizes, const JoinLayout& layout,
                          RowBand& band, const RowSink& sink) {
     std::vector<std::unique_ptr<PictureReader>> readers(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i)
-        if (Status s = reopen(paths[i], sizes[i], readers[i]); !s) return s;
+        if (Status s = PictureReader::reopen(paths[i], sizes[i].width, sizes[i].height, readers[i]);
+            !s)
+            return s;
 
     // Fills picture i's columns of the band: its next rows, then transparency below
     // its bottom edge. Pictures own disjoint columns and readers, so two threads can
@@ -73,16 +68,6 @@ Status composeSideBySide(const std::vector<std::string>& paths,
     return Status::success();
 }
 
-Status composeStacked(const std::vector<std::string>& paths, const std::vector<PictureSize>& sizes,
-                      RowBand& band, const RowSink& sink) {
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        std::unique_ptr<PictureReader> reader;
-        if (Status s = reopen(paths[i], sizes[i], reader); !s) return s;
-        if (Status s = streamPicture(*reader, band, sink); !s) return s;
-    }
-    return Status::success();
-}
-
 }  // namespace
 
 Status composeJoin(JoinMode mode, const std::vector<std::string>& paths,
@@ -90,10 +75,16 @@ Status composeJoin(JoinMode mode, const std::vector<std::string>& paths,
                    const RowSink& sink) {
     if (paths.size() != sizes.size() || paths.size() != layout.offsets.size())
         return Status::failure("the pictures and their layout do not match");
+    if (mode == JoinMode::Vertical) {
+        // One thread, so the rows come in order.
+        const PartSink inOrder{[&sink](std::size_t, const std::uint8_t* rgba,
+                                       std::uint32_t rowCount) { return sink(rgba, rowCount); },
+                               {}};
+        return composeStacked(paths, sizes, layout.width, inOrder, 1);
+    }
     RowBand band;
     if (Status s = band.allocate(layout.width, "cannot join the pictures"); !s) return s;
-    if (mode == JoinMode::Horizontal) return composeSideBySide(paths, sizes, layout, band, sink);
-    return composeStacked(paths, sizes, band, sink);
+    return composeSideBySide(paths, sizes, layout, band, sink);
 }
 
 Status joinPictures(JoinMode mode, const std::vector<std::string>& paths,
@@ -110,6 +101,20 @@ Status joinPictures(JoinMode mode, const std::vector<std::string>& paths,
 
     PngRowWriter writer;
     if (Status s = writer.open(outputPath, layout.width, layout.height, options); !s) return s;
+    if (mode == JoinMode::Vertical) {
+        // Two pictures read at once, each into its own part of the file.
+        std::vector<std::uint32_t> heights;
+        for (const PictureSize& size : sizes) heights.push_back(size.height);
+        if (Status s = writer.divide(heights); !s) return s;
+        const PartSink toParts{
+            [&writer](std::size_t part, const std::uint8_t* rgba, std::uint32_t rowCount) {
+                return writer.writePartRows(part, rgba, rowCount);
+            },
+            [&writer] { writer.abandon(); }};
+        if (Status s = composeStacked(paths, sizes, layout.width, toParts, readingThreads); !s)
+            return s;
+        return writer.finish();
+    }
     const RowSink toWriter = [&writer](const std::uint8_t* rgba, std::uint32_t rowCount) {
         return writer.writeRows(rgba, rowCount);
     };

@@ -12,6 +12,16 @@ PictureReader::PictureReader(InputFile&& file) : m_file(std::move(file)) {}
 
 PictureReader::~PictureReader() = default;
 
+Status PictureReader::reopen(const std::string& path, std::uint32_t width, std::uint32_t height,
+                            std::unique_ptr<PictureReader>& reader) {
+    if (Status s = open(path, reader); !s) return s;
+    if (reader->info().width != width || reader->info().height != height) {
+        reader.reset();
+        return pictureReadFailure(path, "the file changed while the pictures were joined");
+    }
+    return Status::success();
+}
+
 Status PictureReader::open(const std::string& path, std::unique_ptr<PictureReader>& reader) {
     reader.reset();
     InputFile file;

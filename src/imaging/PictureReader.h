@@ -27,6 +27,10 @@ public:
 
     // Any format the core reads, told by the file's first bytes.
     static Status open(const std::string& path, std::unique_ptr<PictureReader>& reader);
+    // Opens a picture again for its pixels; it must still have the size it had when
+    // its header was read.
+    static Status reopen(const std::string& path, std::uint32_t width, std::uint32_t height,
+                         std::unique_ptr<PictureReader>& reader);
     // The header only; the file is closed again.
     static Status readInfo(const std::string& path, PictureInfo& info);
 

@@ -1,30 +1,31 @@
 #include "imaging/PngEncoderPipeline.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 #include <system_error>
 
 namespace {
 
-// Rows submitted but not yet written. The caller hands rows over in bands of a few
-// MiB; this is enough for the workers to go on with one band while the caller
-// prepares the next, and it bounds the memory the pipeline holds.
-constexpr std::size_t inFlightBytes = std::size_t{8} << 20;
+// Rows held at once: filled, waiting for a worker, being encoded or waiting for the
+// pieces ahead of them. Callers hand rows over in bands of up to a few MiB; this is
+// enough for the workers to go on with one band while the next is prepared, and it
+// bounds the memory the pipeline holds.
+constexpr std::size_t heldBytes = std::size_t{8} << 20;
 
 }  // namespace
 
-PngEncoderPipeline::PngEncoderPipeline(std::size_t rowBytes, std::size_t segmentRows, int threads)
+PngEncoderPipeline::PngEncoderPipeline(std::size_t rowBytes, std::size_t segmentRows, int threads,
+                                       PieceWriter writer)
     : m_rowBytes(rowBytes),
       m_segmentRows(segmentRows),
       m_capacity(std::max(static_cast<std::size_t>(std::max(threads, 1)) * 2 + 1,
-                          inFlightBytes / std::max<std::size_t>(rowBytes * segmentRows, 1))) {
-    m_current = newJob();
+                          heldBytes / std::max<std::size_t>(rowBytes * segmentRows, 1))),
+      m_writer(std::move(writer)) {
     if (threads >= 2) {
         try {
             for (int i = 0; i < threads; ++i) m_workers.emplace_back([this] { work(); });
         } catch (const std::system_error&) {
-            // No more threads to be had: whatever started works on, or the calling thread does.
+            // No more threads to be had: whatever started works on, or callers do.
         }
     }
     if (m_workers.empty()) m_inlineEncoder = std::make_unique<PngEncoderSegment>(rowBytes);
@@ -39,67 +40,84 @@ PngEncoderPipeline::~PngEncoderPipeline() {
     for (std::thread& worker : m_workers) worker.join();
 }
 
-std::unique_ptr<PngEncoderPipeline::Job> PngEncoderPipeline::newJob() {
-    std::unique_ptr<Job> job;
-    if (!m_spare.empty()) {
-        job = std::move(m_spare.back());
-        m_spare.pop_back();
+PngEncoderPipeline::Job* PngEncoderPipeline::acquire(std::uint64_t order) {
+    std::unique_lock lock(m_mutex);
+    const auto comesFirst = [&] {
+        return std::all_of(m_slots.begin(), m_slots.end(), [order](const auto& slot) {
+            return slot->state == State::Spare || order < slot->job.order;
+        });
+    };
+    m_changed.wait(lock, [&] { return !m_status.ok() || m_held < m_capacity || comesFirst(); });
+    if (!m_status.ok()) return nullptr;
+    auto spare = std::find_if(m_slots.begin(), m_slots.end(),
+                              [](const auto& slot) { return slot->state == State::Spare; });
+    Slot* slot = nullptr;
+    if (spare != m_slots.end()) {
+        slot = spare->get();
     } else {
-        job = std::make_unique<Job>();
-        job->rows.resize(m_rowBytes * m_segmentRows);
+        auto fresh = std::make_unique<Slot>();
+        fresh->job.rows.resize(m_rowBytes * m_segmentRows);
+        m_slots.push_back(std::move(fresh));
+        slot = m_slots.back().get();
     }
-    job->rowCount = 0;
-    job->above.clear();
-    job->last = job->done = job->failed = false;
-    job->error.clear();
-    return job;
+    slot->state = State::Filling;
+    ++m_held;
+    Job& job = slot->job;
+    job.order = order;
+    job.rowCount = 0;
+    job.aboveKind = PngEncoderSegment::Above::None;
+    job.above.clear();
+    job.last = job.failed = false;
+    job.error.clear();
+    return &job;
 }
 
-void PngEncoderPipeline::submit(bool last) {
-    std::unique_ptr<Job> next = last ? nullptr : newJob();
-    Job& job = *m_current;
-    job.last = last;
-    if (next) {
-        // The next segment filters its first row against this one's last.
-        next->above.assign(
-            job.rows.begin() + static_cast<std::ptrdiff_t>((job.rowCount - 1) * m_rowBytes),
-            job.rows.begin() + static_cast<std::ptrdiff_t>(job.rowCount * m_rowBytes));
-    }
+PngEncoderPipeline::Slot* PngEncoderPipeline::slotOf(Job& job) {
+    for (const auto& slot : m_slots)
+        if (&slot->job == &job) return slot.get();
+    return nullptr;
+}
+
+void PngEncoderPipeline::submit(Job& job) {
     if (m_inlineEncoder) {
-        encode(*m_inlineEncoder, job);
-        job.done = true;
+        {
+            std::lock_guard encoding(m_inlineMutex);
+            encode(*m_inlineEncoder, job);
+        }
+        std::unique_lock lock(m_mutex);
+        slotOf(job)->state = State::Done;
+        writeReady(lock);
+        return;
+    }
+    {
         std::lock_guard lock(m_mutex);
-        m_inFlight.push_back(std::move(m_current));
-    } else {
-        std::lock_guard lock(m_mutex);
-        m_queue.push_back(&job);
-        m_inFlight.push_back(std::move(m_current));
+        slotOf(job)->state = State::Queued;
     }
     m_workToDo.notify_one();
-    m_current = std::move(next);
 }
 
-bool PngEncoderPipeline::full() const {
-    std::lock_guard lock(m_mutex);
-    return m_inFlight.size() >= m_capacity;
-}
-
-PngEncoderPipeline::Job* PngEncoderPipeline::takeFinished(bool wait) {
+Status PngEncoderPipeline::waitWritten(std::uint64_t count) {
     std::unique_lock lock(m_mutex);
-    if (m_taken) m_spare.push_back(std::move(m_taken));
-    if (m_inFlight.empty()) return nullptr;
-    if (!m_inFlight.front()->done) {
-        if (!wait) return nullptr;
-        m_workDone.wait(lock, [this] { return m_inFlight.front()->done; });
+    m_changed.wait(lock, [&] { return !m_status.ok() || m_nextToWrite >= count; });
+    return m_status;
+}
+
+void PngEncoderPipeline::stop(const Status& reason) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_status.ok()) m_status = reason;
     }
-    m_taken = std::move(m_inFlight.front());
-    m_inFlight.pop_front();
-    return m_taken.get();
+    m_changed.notify_all();
+}
+
+Status PngEncoderPipeline::status() const {
+    std::lock_guard lock(m_mutex);
+    return m_status;
 }
 
 void PngEncoderPipeline::encode(PngEncoderSegment& encoder, Job& job) {
     try {
-        if (!encoder.encode(job.rows.data(), job.rowCount,
+        if (!encoder.encode(job.rows.data(), job.rowCount, job.aboveKind,
                             job.above.empty() ? nullptr : job.above.data(), job.last, job.piece)) {
             job.failed = true;
             job.error = "the compressor failed";
@@ -110,6 +128,30 @@ void PngEncoderPipeline::encode(PngEncoderSegment& encoder, Job& job) {
     }
 }
 
+void PngEncoderPipeline::writeReady(std::unique_lock<std::mutex>& lock) {
+    if (m_writing) return;  // that thread also writes what this one finished
+    m_writing = true;
+    while (m_status.ok()) {
+        auto next = std::find_if(m_slots.begin(), m_slots.end(), [this](const auto& slot) {
+            return slot->state == State::Done && slot->job.order == m_nextToWrite;
+        });
+        if (next == m_slots.end()) break;
+        Slot& slot = **next;
+        lock.unlock();
+        Status written = m_writer(slot.job);
+        lock.lock();
+        if (!written) {
+            if (m_status.ok()) m_status = std::move(written);
+            break;
+        }
+        ++m_nextToWrite;
+        slot.state = State::Spare;
+        --m_held;
+    }
+    m_writing = false;
+    m_changed.notify_all();
+}
+
 void PngEncoderPipeline::work() {
     std::unique_ptr<PngEncoderSegment> encoder;
     std::string startError;
@@ -118,25 +160,28 @@ void PngEncoderPipeline::work() {
     } catch (const std::bad_alloc&) {
         startError = "not enough memory to compress the picture";
     }
+    const auto queued = [](const auto& slot) { return slot->state == State::Queued; };
+    std::unique_lock lock(m_mutex);
     for (;;) {
-        Job* job = nullptr;
-        {
-            std::unique_lock lock(m_mutex);
-            m_workToDo.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-            if (m_stopping) return;
-            job = m_queue.front();
-            m_queue.pop_front();
-        }
+        m_workToDo.wait(lock, [&] {
+            return m_stopping || std::any_of(m_slots.begin(), m_slots.end(), queued);
+        });
+        if (m_stopping) return;
+        // The earliest segment first: it is the one the file waits for.
+        Slot* slot = nullptr;
+        for (const auto& candidate : m_slots)
+            if (candidate->state == State::Queued && (!slot || candidate->job.order < slot->job.order))
+                slot = candidate.get();
+        slot->state = State::Encoding;
+        lock.unlock();
         if (encoder) {
-            encode(*encoder, *job);
+            encode(*encoder, slot->job);
         } else {
-            job->failed = true;
-            job->error = startError;
+            slot->job.failed = true;
+            slot->job.error = startError;
         }
-        {
-            std::lock_guard lock(m_mutex);
-            job->done = true;
-        }
-        m_workDone.notify_all();
+        lock.lock();
+        slot->state = State::Done;
+        writeReady(lock);
     }
 }

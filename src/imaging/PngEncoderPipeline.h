@@ -1,71 +1,96 @@
 #pragma once
 
 #include "imaging/PngEncoderSegment.h"
+#include "imaging/Status.h"
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-// Encodes a PNG's rows in segments on worker threads and hands the pieces back in
-// order. The calling thread fills one segment at a time with rows, submits it, and
-// takes finished pieces as they come; at most a few segments are in flight, so the
-// memory used stays bounded whatever the picture's size. With fewer than two threads
-// every segment is encoded at once on the calling thread, to the same bytes.
+// Encodes a PNG's rows in segments on worker threads and writes the pieces in order.
+// Segments are numbered from 0 in the order they appear in the file. Any number of
+// threads may fill segments at once, each its own, in any order: a piece that is done
+// before the ones ahead of it waits for them. Whichever thread finishes the piece that
+// is next in the file writes it, and the pieces after it that are done. At most a
+// few segments are held at once, so memory stays bounded whatever the picture's size.
+// With fewer than two threads every segment is encoded on the thread that submits it,
+// to the same bytes.
 class PngEncoderPipeline {
 public:
     struct Job {
+        std::uint64_t order = 0;          // the segment's place in the file
         std::vector<std::uint8_t> rows;   // segmentRows rows of unfiltered pixels
         std::size_t rowCount = 0;         // how many are filled
-        std::vector<std::uint8_t> above;  // the row before them; empty for the first
-        bool last = false;
-        bool done = false;
-        bool failed = false;  // the reason is in `error`
+        PngEncoderSegment::Above aboveKind = PngEncoderSegment::Above::None;
+        std::vector<std::uint8_t> above;  // the row before them, for Above::Given
+        bool last = false;                // the segment ends the picture
+        bool failed = false;              // the reason is in `error`
         std::string error;
         PngEncoderSegment::Piece piece;
     };
+    // Writes one finished piece to the file; called for the pieces in order, never for
+    // two at once. A failure stops the pipeline.
+    using PieceWriter = std::function<Status(const Job&)>;
 
     // May throw std::bad_alloc.
-    PngEncoderPipeline(std::size_t rowBytes, std::size_t segmentRows, int threads);
+    PngEncoderPipeline(std::size_t rowBytes, std::size_t segmentRows, int threads,
+                       PieceWriter writer);
     ~PngEncoderPipeline();
     PngEncoderPipeline(const PngEncoderPipeline&) = delete;
     PngEncoderPipeline& operator=(const PngEncoderPipeline&) = delete;
 
     std::size_t segmentRows() const { return m_segmentRows; }
-    // The segment being filled; none after the last was submitted.
-    Job& current() { return *m_current; }
-    // Hands the current segment over and, unless it is the last, starts a new one
-    // after it. May throw std::bad_alloc.
-    void submit(bool last);
-    // True while as many segments are in flight as the pipeline holds.
-    bool full() const;
-    // The oldest submitted segment once it is done (waiting for it if `wait`), or
-    // nullptr. Valid until the next call.
-    Job* takeFinished(bool wait);
+
+    // An empty job for segment `order`. Waits while the pipeline holds as many
+    // segments as it may, unless this one comes before all of them (the pieces held
+    // are waiting for it, so waiting could never end). nullptr once the pipeline has
+    // stopped (see status()). May throw std::bad_alloc.
+    Job* acquire(std::uint64_t order);
+    // Hands a filled job over to be encoded and written.
+    void submit(Job& job);
+    // Waits until segments 0 .. count - 1 are written, or the pipeline stopped.
+    Status waitWritten(std::uint64_t count);
+    // Stops the pipeline: nothing more is written, threads waiting in acquire() are
+    // let go. The first failure stays.
+    void stop(const Status& reason);
+    Status status() const;
 
 private:
+    enum class State { Spare, Filling, Queued, Encoding, Done };
+    struct Slot {
+        Job job;
+        State state = State::Spare;
+    };
+
     void work();
     void encode(PngEncoderSegment& encoder, Job& job);
-    std::unique_ptr<Job> newJob();
+    // After a segment is done: writes what is next in the file, unless another thread
+    // is at it already.
+    void writeReady(std::unique_lock<std::mutex>& lock);
+    Slot* slotOf(Job& job);
 
     std::size_t m_rowBytes;
     std::size_t m_segmentRows;
     std::size_t m_capacity;
-    std::unique_ptr<Job> m_current;
-    std::unique_ptr<Job> m_taken;                 // handed out by takeFinished()
-    std::deque<std::unique_ptr<Job>> m_inFlight;  // in submission order
-    std::vector<std::unique_ptr<Job>> m_spare;
-    std::unique_ptr<PngEncoderSegment> m_inlineEncoder;
+    PieceWriter m_writer;
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_workToDo;
-    std::condition_variable m_workDone;
-    std::deque<Job*> m_queue;  // submitted, not yet picked up by a worker
-    bool m_stopping = false;
+    std::condition_variable m_workToDo;  // for the workers
+    std::condition_variable m_changed;   // a segment written, or the pipeline stopped
+    std::vector<std::unique_ptr<Slot>> m_slots;
+    std::size_t m_held = 0;              // slots not spare
+    std::uint64_t m_nextToWrite = 0;
+    bool m_writing = false;
+    bool m_stopping = false;             // the pipeline is being destroyed
+    Status m_status = Status::success();
+
+    std::mutex m_inlineMutex;            // one segment at a time on callers' threads
+    std::unique_ptr<PngEncoderSegment> m_inlineEncoder;
     std::vector<std::thread> m_workers;
 };

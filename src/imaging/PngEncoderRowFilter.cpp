@@ -185,12 +185,21 @@ PngEncoderRowFilter::PngEncoderRowFilter(std::size_t rowBytes)
 
 void PngEncoderRowFilter::filter(const std::uint8_t* row, const std::uint8_t* previous,
                                  std::uint8_t* out) const {
-    const std::uint8_t* up = previous ? previous : m_zeros.data();
+    apply(row, previous ? previous : m_zeros.data(), filterCount - 1, out);
+}
+
+void PngEncoderRowFilter::filterWithoutAbove(const std::uint8_t* row, std::uint8_t* out) const {
+    apply(row, m_zeros.data(), 1, out);  // None (0) or Sub (1)
+}
+
+// Chooses among the filters 0 .. lastType the one of smallest cost, and applies it.
+void PngEncoderRowFilter::apply(const std::uint8_t* row, const std::uint8_t* up, int lastType,
+                                std::uint8_t* out) const {
     Costs costs{};
     const std::size_t vectorDone = vectorCosts(row, up, m_rowBytes, costs);
     scalarCosts(row, up, vectorDone, m_rowBytes, costs);
     int best = 0;
-    for (int type = 1; type < filterCount; ++type)
+    for (int type = 1; type <= lastType; ++type)
         if (costs[static_cast<std::size_t>(type)] < costs[static_cast<std::size_t>(best)])
             best = type;
     out[0] = static_cast<std::uint8_t>(best);

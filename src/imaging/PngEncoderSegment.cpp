@@ -9,14 +9,20 @@
 PngEncoderSegment::PngEncoderSegment(std::size_t rowBytes)
     : m_rowBytes(rowBytes), m_filter(rowBytes) {}
 
-bool PngEncoderSegment::encode(const std::uint8_t* rows, std::size_t rowCount,
+bool PngEncoderSegment::encode(const std::uint8_t* rows, std::size_t rowCount, Above kind,
                                const std::uint8_t* above, bool last, Piece& piece) {
     const std::size_t stride = m_rowBytes + 1;
     m_filtered.resize(rowCount * stride);
     m_unfiltered.resize(rowCount * stride);
     for (std::size_t y = 0; y < rowCount; ++y) {
         const std::uint8_t* row = rows + y * m_rowBytes;
-        m_filter.filter(row, y == 0 ? above : row - m_rowBytes, m_filtered.data() + y * stride);
+        std::uint8_t* out = m_filtered.data() + y * stride;
+        if (y > 0)
+            m_filter.filter(row, row - m_rowBytes, out);
+        else if (kind == Above::Unknown)
+            m_filter.filterWithoutAbove(row, out);
+        else
+            m_filter.filter(row, kind == Above::Given ? above : nullptr, out);
         m_unfiltered[y * stride] = 0;
         std::memcpy(m_unfiltered.data() + y * stride + 1, row, m_rowBytes);
     }

@@ -29,11 +29,18 @@ public:
 
     explicit PngEncoderSegment(std::size_t rowBytes);  // may throw std::bad_alloc
 
-    // `rows` holds rowCount unfiltered rows; `above` is the unfiltered row before them,
-    // or nullptr for the picture's first row. False if the compressor failed; may
-    // throw std::bad_alloc.
-    bool encode(const std::uint8_t* rows, std::size_t rowCount, const std::uint8_t* above,
-                bool last, Piece& piece);
+    // What is known of the row before the segment's first.
+    enum class Above {
+        None,      // the segment starts the picture
+        Given,     // `above` points to it
+        Unknown,   // it is not at hand: the first row gets a filter that does not look up
+    };
+
+    // `rows` holds rowCount unfiltered rows; `above` is the unfiltered row before them
+    // when `kind` is Above::Given. False if the compressor failed; may throw
+    // std::bad_alloc.
+    bool encode(const std::uint8_t* rows, std::size_t rowCount, Above kind,
+                const std::uint8_t* above, bool last, Piece& piece);
 
 private:
     std::size_t m_rowBytes;

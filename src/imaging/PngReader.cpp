@@ -5,6 +5,7 @@
 
 #include <spng.h>
 
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -85,6 +86,42 @@ Status PngReader::readHeader() {
 
     m_info.width = header.width;
     m_info.height = header.height;
+
+    spng_trns transparency{};
+    const bool colourKey = spng_get_trns(context, &transparency) == 0;
+    const bool rgba = header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+    const bool rgb = header.color_type == SPNG_COLOR_TYPE_TRUECOLOR && !colourKey;
+    if (!m_interlaced && header.bit_depth == 8 && (rgba || rgb)) {
+        m_directPixelBytes = rgba ? 4 : 3;
+        try {
+            m_direct = std::make_unique<PngImageData>();
+        } catch (const std::bad_alloc&) {
+            return failure("not enough memory to decode the picture");
+        }
+        if (Status s = m_direct->start(m_file, header.width, m_directPixelBytes); !s) return s;
+        m_context.reset();  // everything after this point is read directly
+    }
+    return Status::success();
+}
+
+Status PngReader::decodeDirect(std::uint8_t* rgba, std::size_t stride, std::uint32_t rowCount) {
+    const std::uint32_t width = m_info.width;
+    for (std::uint32_t r = 0; r < rowCount; ++r) {
+        const std::uint8_t* row = nullptr;
+        if (Status s = m_direct->nextRow(row); !s) return s;
+        std::uint8_t* out = rgba + r * stride;
+        if (m_directPixelBytes == 4) {
+            std::memcpy(out, row, std::size_t{width} * 4);
+        } else {
+            for (std::uint32_t x = 0; x < width; ++x, row += 3, out += 4) {
+                out[0] = row[0];
+                out[1] = row[1];
+                out[2] = row[2];
+                out[3] = 255;
+            }
+        }
+    }
+    if (m_nextRow + rowCount == m_info.height) return m_direct->finish();
     return Status::success();
 }
 
@@ -141,6 +178,7 @@ Status PngReader::decodeWhole() {
 
 Status PngReader::decodeRows(std::uint8_t* rgba, std::size_t stride, std::uint32_t rowCount) {
     if (m_interlaced) return WholePictureReader::decodeRows(rgba, stride, rowCount);
+    if (m_direct) return decodeDirect(rgba, stride, rowCount);
     if (m_sixteenBit && m_wideRow.empty()) {
         try {
             m_wideRow.resize(std::size_t{m_info.width} * 4);

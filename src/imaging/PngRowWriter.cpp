@@ -53,21 +53,53 @@ Status writeChunk(AtomicFile& file, const char* type, std::initializer_list<Byte
 }  // namespace
 
 struct PngRowWriter::Impl {
+    // Rows handed over by one thread at a time, in order.
+    struct Part {
+        std::uint32_t height = 0;
+        std::uint32_t given = 0;
+        std::uint64_t nextSegment = 0;              // its place in the file
+        PngEncoderPipeline::Job* job = nullptr;     // the segment being filled
+        std::vector<std::uint8_t> lastRow;          // the row before the next segment
+    };
+
     AtomicFileRows rows;
     std::size_t rowBytes = 0;
+    std::size_t segmentRows = 0;
+    std::uint64_t segmentCount = 0;
+    std::vector<Part> parts;
+    std::size_t partFilled = 0;  // writeRows() goes on with this part
     std::unique_ptr<PngEncoderPipeline> pipeline;
     bool headerWritten = false;
     std::uint32_t adler = 1;
 
+    // Stops the workers, removes the temporary file, hands `status` back. Only where no
+    // other thread is handing rows over.
     Status fail(Status status) {
         pipeline.reset();
         return rows.fail(std::move(status));
     }
 
+    std::uint32_t rowsGiven() const {
+        std::uint32_t given = 0;
+        for (const Part& part : parts) given += part.given;
+        return given;
+    }
+
+    // Lays the parts out as segments: each part starts a new one.
+    void plan(std::vector<std::uint32_t> heights) {
+        parts.assign(heights.size(), Part{});
+        segmentCount = 0;
+        for (std::size_t i = 0; i < heights.size(); ++i) {
+            parts[i].height = heights[i];
+            parts[i].nextSegment = segmentCount;
+            segmentCount += (heights[i] + segmentRows - 1) / segmentRows;
+        }
+    }
+
     // Writes one encoded segment as IDAT chunks, the stream's header before the first
-    // and its checksum after the last.
+    // and its checksum after the last. Called by the pipeline, in order.
     Status writePiece(const PngEncoderPipeline::Job& job) {
-        if (job.failed) return fail(rows.failure(job.error));
+        if (job.failed) return rows.failure(job.error);
         const auto& piece = job.piece;
         adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.filteredBytes));
         std::uint8_t checksum[4];
@@ -82,23 +114,48 @@ struct PngRowWriter::Impl {
             // The worker's CRC serves when the piece fits one chunk, as it nearly always does.
             const Bytes part = {data, now, now == piece.size, piece.crc};
             const Bytes trailer = {checksum, job.last && left == 0 ? sizeof checksum : 0u};
-            if (Status s = writeChunk(rows.file(), "IDAT", {header, part, trailer}); !s)
-                return fail(s);
+            if (Status s = writeChunk(rows.file(), "IDAT", {header, part, trailer}); !s) return s;
             header.size = 0;
             data += now;
         } while (left > 0);
         return Status::success();
     }
 
-    enum class Wait { No, ForOldest, ForAll };
-
-    // Writes the segments that are done, in order, waiting as told.
-    Status writeFinished(Wait wait) {
-        while (const PngEncoderPipeline::Job* job = pipeline->takeFinished(wait != Wait::No)) {
-            if (Status s = writePiece(*job); !s) return s;
-            if (wait == Wait::ForOldest) wait = Wait::No;
+    Status partRows(std::size_t index, const std::uint8_t* rgba, std::uint32_t rowCount) {
+        Part& part = parts[index];
+        PngEncoderPipeline& encoder = *pipeline;
+        while (rowCount > 0) {
+            if (!part.job) {
+                PngEncoderPipeline::Job* job = encoder.acquire(part.nextSegment);
+                if (!job) return encoder.status();
+                if (part.given > 0) {
+                    job->aboveKind = PngEncoderSegment::Above::Given;
+                    job->above = part.lastRow;
+                } else {
+                    // The row above a later part's first is another thread's to read.
+                    job->aboveKind = index == 0 ? PngEncoderSegment::Above::None
+                                                : PngEncoderSegment::Above::Unknown;
+                }
+                job->last = part.nextSegment + 1 == segmentCount;
+                part.job = job;
+            }
+            PngEncoderPipeline::Job& job = *part.job;
+            const auto now = static_cast<std::uint32_t>(
+                std::min<std::size_t>(segmentRows - job.rowCount, rowCount));
+            std::memcpy(job.rows.data() + job.rowCount * rowBytes, rgba, now * rowBytes);
+            job.rowCount += now;
+            rgba += now * rowBytes;
+            rowCount -= now;
+            part.given += now;
+            if (job.rowCount == segmentRows || part.given == part.height) {
+                const std::uint8_t* last = job.rows.data() + (job.rowCount - 1) * rowBytes;
+                part.lastRow.assign(last, last + rowBytes);
+                encoder.submit(job);
+                part.job = nullptr;
+                ++part.nextSegment;
+            }
         }
-        return Status::success();
+        return encoder.status();
     }
 };
 
@@ -120,16 +177,22 @@ Status PngRowWriter::open(const std::string& path, std::uint32_t width, std::uin
         __builtin_mul_overflow(std::uint64_t{filteredBytes}, std::uint64_t{height}, &totalBytes))
         return d.rows.failure("the picture is too large (" + d.rows.sizeText() + ")");
     d.rowBytes = rowBytes;
-    const std::size_t segmentRows =
-        std::clamp<std::size_t>(options.segmentBytes / rowBytes, 1, height);
+    d.segmentRows = std::clamp<std::size_t>(options.segmentBytes / rowBytes, 1, height);
     try {
-        d.pipeline = std::make_unique<PngEncoderPipeline>(rowBytes, segmentRows, options.threads);
+        d.plan({height});
+        d.pipeline = std::make_unique<PngEncoderPipeline>(
+            rowBytes, d.segmentRows, options.threads,
+            [&d](const PngEncoderPipeline::Job& job) { return d.writePiece(job); });
     } catch (const std::bad_alloc&) {
-        return d.rows.failure("not enough memory for " + std::to_string(segmentRows) + " rows of " +
-                              std::to_string(width) + " pixels");
+        d.pipeline.reset();
+        return d.rows.failure("not enough memory for " + std::to_string(d.segmentRows) +
+                              " rows of " + std::to_string(width) + " pixels");
     }
 
-    if (Status s = d.rows.create(); !s) return s;
+    if (Status s = d.rows.create(); !s) {
+        d.pipeline.reset();
+        return s;
+    }
     std::uint8_t header[13] = {};
     putBigEndian(header, width);
     putBigEndian(header + 4, height);
@@ -141,39 +204,92 @@ Status PngRowWriter::open(const std::string& path, std::uint32_t width, std::uin
     return Status::success();
 }
 
+Status PngRowWriter::divide(const std::vector<std::uint32_t>& partHeights) {
+    Impl& d = *m_impl;
+    if (!d.pipeline) return d.rows.failure("the writer is not open");
+    std::uint64_t total = 0;
+    for (std::uint32_t height : partHeights) {
+        if (height == 0) return d.fail(d.rows.failure("a part of the picture has no rows"));
+        total += height;
+    }
+    if (total != d.rows.height())
+        return d.fail(d.rows.failure("parts of " + std::to_string(total) + " rows for a picture of " +
+                                     std::to_string(d.rows.height())));
+    if (d.rowsGiven() > 0) return d.fail(d.rows.failure("rows came before the parts"));
+    try {
+        d.plan(partHeights);
+    } catch (const std::bad_alloc&) {
+        return d.fail(d.rows.failure("not enough memory for " +
+                                     std::to_string(partHeights.size()) + " parts"));
+    }
+    d.partFilled = 0;
+    return Status::success();
+}
+
 Status PngRowWriter::writeRows(const std::uint8_t* rgba, std::uint32_t rowCount) {
     Impl& d = *m_impl;
-    if (Status s = d.rows.admit(rowCount); !s) return s;
-    PngEncoderPipeline& pipeline = *d.pipeline;
+    if (!d.pipeline) return d.rows.failure("the writer is not open");
+    if (rowCount > d.rows.height() - d.rowsGiven())
+        return d.fail(d.rows.failure("more rows than the " + std::to_string(d.rows.height()) +
+                                     " of the picture"));
     try {
         while (rowCount > 0) {
-            PngEncoderPipeline::Job& job = pipeline.current();
-            const std::size_t room = pipeline.segmentRows() - job.rowCount;
-            const std::uint32_t now =
-                static_cast<std::uint32_t>(std::min<std::size_t>(room, rowCount));
-            std::memcpy(job.rows.data() + job.rowCount * d.rowBytes, rgba, now * d.rowBytes);
-            job.rowCount += now;
-            rgba += now * d.rowBytes;
-            rowCount -= now;
-            d.rows.rowsDone(now);
-            const bool last = d.rows.rowsWritten() == d.rows.height();
-            if (job.rowCount == pipeline.segmentRows() || last) {
-                if (pipeline.full())
-                    if (Status s = d.writeFinished(Impl::Wait::ForOldest); !s) return s;
-                pipeline.submit(last);
+            Impl::Part& part = d.parts[d.partFilled];
+            if (part.given == part.height) {
+                ++d.partFilled;
+                continue;
             }
+            const std::uint32_t now = std::min(rowCount, part.height - part.given);
+            if (Status s = d.partRows(d.partFilled, rgba, now); !s) return d.fail(s);
+            rgba += std::size_t{now} * d.rowBytes;
+            rowCount -= now;
         }
     } catch (const std::bad_alloc&) {
         return d.fail(d.rows.failure("not enough memory to compress the picture"));
     }
-    return d.writeFinished(Impl::Wait::No);
+    return Status::success();
+}
+
+Status PngRowWriter::writePartRows(std::size_t part, const std::uint8_t* rgba,
+                                   std::uint32_t rowCount) {
+    Impl& d = *m_impl;
+    if (!d.pipeline) return d.rows.failure("the writer is not open");
+    Status refused = Status::success();
+    if (part >= d.parts.size())
+        refused = d.rows.failure("there is no part " + std::to_string(part) + " of the picture");
+    else if (rowCount > d.parts[part].height - d.parts[part].given)
+        refused = d.rows.failure("more rows than the " + std::to_string(d.parts[part].height) +
+                                 " of part " + std::to_string(part));
+    if (!refused) {
+        d.pipeline->stop(refused);
+        return refused;
+    }
+    try {
+        return d.partRows(part, rgba, rowCount);
+    } catch (const std::bad_alloc&) {
+        Status s = d.rows.failure("not enough memory to compress the picture");
+        d.pipeline->stop(s);
+        return s;
+    }
+}
+
+void PngRowWriter::abandon() {
+    Impl& d = *m_impl;
+    if (d.pipeline) d.pipeline->stop(d.rows.failure("the picture was abandoned"));
 }
 
 Status PngRowWriter::finish() {
     Impl& d = *m_impl;
-    if (Status s = d.rows.checkComplete(); !s) return s;
-    if (Status s = d.writeFinished(Impl::Wait::ForAll); !s) return s;
-    if (Status s = writeChunk(d.rows.file(), "IEND", {}); !s) return d.fail(s);
+    if (!d.pipeline) return d.rows.failure("the writer is not open");
+    if (Status s = d.pipeline->status(); !s) return d.fail(s);
+    const std::uint32_t given = d.rowsGiven();
+    d.rows.rowsDone(given);
+    if (given != d.rows.height()) {
+        d.pipeline.reset();
+        return d.rows.checkComplete();
+    }
+    if (Status s = d.pipeline->waitWritten(d.segmentCount); !s) return d.fail(s);
     d.pipeline.reset();
+    if (Status s = writeChunk(d.rows.file(), "IEND", {}); !s) return d.fail(s);
     return d.rows.commit();
 }

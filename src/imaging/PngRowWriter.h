@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct PngEncodeOptions {
     int threads = 2;  // workers compressing segments of the image data
@@ -27,8 +28,24 @@ public:
 
     Status open(const std::string& path, std::uint32_t width, std::uint32_t height,
                 const PngEncodeOptions& options = {});
-    // `rowCount` rows, top to bottom, each width * 4 bytes, one after the other.
+    // `rowCount` rows, top to bottom, each width * 4 bytes, one after the other. After
+    // a failure the temporary file is gone and every later call fails.
     Status writeRows(const std::uint8_t* rgba, std::uint32_t rowCount);
+
+    // Divides the rows, top to bottom, into parts of these heights (they add up to
+    // the picture's height) that may then be handed over on several threads at once,
+    // through writePartRows(): each part's rows in order, by one thread at a time. A
+    // part that is complete early waits, encoded, for the parts above it. Each part
+    // starts a segment of its own, whose first row is filtered without the row above.
+    // Before the first row.
+    Status divide(const std::vector<std::uint32_t>& partHeights);
+    // The next `rowCount` rows of part `part`. After a failure every call fails; the
+    // temporary file goes with finish() or the writer.
+    Status writePartRows(std::size_t part, const std::uint8_t* rgba, std::uint32_t rowCount);
+    // For a writer whose rows will not all come: threads waiting in writePartRows()
+    // return with a failure, and finish() fails.
+    void abandon();
+
     // After the last row: completes the file and puts it in place.
     Status finish();
 

@@ -6,16 +6,13 @@
 
 namespace {
 
-// About 4 MiB a band, at most 256 rows and at least one.
-constexpr std::size_t kBandBytes = std::size_t{4} << 20;
 constexpr std::uint32_t kMostBandRows = 256;
 
 }  // namespace
 
-Status RowBand::allocate(std::uint32_t canvasWidth, const std::string& what) {
+Status RowBand::allocate(std::uint32_t canvasWidth, const std::string& what, std::size_t bytes) {
     m_stride = std::size_t{canvasWidth} * 4;
-    m_rows = static_cast<std::uint32_t>(
-        std::clamp<std::size_t>(kBandBytes / m_stride, 1, kMostBandRows));
+    m_rows = static_cast<std::uint32_t>(std::clamp<std::size_t>(bytes / m_stride, 1, kMostBandRows));
     try {
         m_pixels.assign(m_stride * m_rows, 0);
     } catch (const std::bad_alloc&) {

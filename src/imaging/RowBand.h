@@ -14,8 +14,10 @@ using RowSink = std::function<Status(const std::uint8_t* rgba, std::uint32_t row
 // that memory does not depend on the canvas height.
 class RowBand {
 public:
-    // Fails with `what` in the message when the memory is not there.
-    Status allocate(std::uint32_t canvasWidth, const std::string& what);
+    // About `bytes` of rows (at most 256 rows, at least one). Fails with `what` in the
+    // message when the memory is not there.
+    Status allocate(std::uint32_t canvasWidth, const std::string& what,
+                    std::size_t bytes = std::size_t{4} << 20);
 
     std::uint8_t* data() { return m_pixels.data(); }
     std::uint8_t* row(std::uint32_t r) { return m_pixels.data() + r * m_stride; }

@@ -13,11 +13,12 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes referenceFilter(const Bytes& row, const Bytes& up) {
+// The best of the filters 0 .. lastType.
+Bytes referenceFilter(const Bytes& row, const Bytes& up, int lastType = 4) {
     const std::size_t n = row.size();
     Bytes best;
     long bestCost = -1;
-    for (int type = 0; type < 5; ++type) {
+    for (int type = 0; type <= lastType; ++type) {
         Bytes out(n + 1, static_cast<std::uint8_t>(type));
         long cost = 0;
         for (std::size_t i = 0; i < n; ++i) {
@@ -98,6 +99,28 @@ TEST(PngEncoderRowFilterTest, MatchesThePlainFiltersAndChoice) {
     }
     for (int type = 0; type < 5; ++type)
         EXPECT_GT(chosen[type], 0) << "filter " << type << " never chosen";
+}
+
+// A row filtered without the row above must decode to itself whatever row a reader
+// has above it: only None and Sub qualify, and the cheaper of the two is kept.
+TEST(PngEncoderRowFilterTest, WithoutTheRowAboveOnlyNoneOrSub) {
+    std::mt19937 random(5);
+    int chosen[2] = {};
+    for (std::size_t width : {1u, 3u, 4u, 5u, 17u, 37u, 1000u}) {
+        const std::size_t n = width * 4;
+        PngEncoderRowFilter filter(n);
+        for (Content content : {Content::Noise, Content::Ramp, Content::Plane, Content::Smooth}) {
+            const Bytes row = makeRow(content, n, random, makeRow(Content::Noise, n, random, Bytes(n, 0)));
+            Bytes out(n + 1, 0xee);
+            filter.filterWithoutAbove(row.data(), out.data());
+            ASSERT_EQ(out, referenceFilter(row, Bytes(n, 0), 1))
+                << "width " << width << ", content " << static_cast<int>(content);
+            ASSERT_LE(out[0], 1);
+            ++chosen[out[0]];
+        }
+    }
+    EXPECT_GT(chosen[0], 0) << "None never chosen";
+    EXPECT_GT(chosen[1], 0) << "Sub never chosen";
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST(PngEncoderSegmentTest, KeepsTheSmallerOfFilteredAndUnfiltered) {
 
         PngEncoderSegment encoder(rowBytes);
         PngEncoderSegment::Piece piece;
-        ASSERT_TRUE(encoder.encode(rows.data(), height, nullptr, true, piece));
+        ASSERT_TRUE(encoder.encode(rows.data(), height, PngEncoderSegment::Above::None, nullptr, true, piece));
         const Bytes& expected = unfilteredSize < filteredSize ? unfiltered : filtered;
         (unfilteredSize < filteredSize ? keptUnfiltered : keptFiltered) = true;
         EXPECT_EQ(piece.size, std::min(filteredSize, unfilteredSize));
