@@ -7,6 +7,9 @@
 
 #include <zlib.h>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace writertest;
 
@@ -269,3 +272,112 @@ TEST(PngRowWriterTest, SidesBeyondWhatPngStoresAreRefused) {
 }
 
 }  // namespace
+
+// Parts handed over on their own threads, the later ones complete before the first
+// has begun: the pieces wait and the file is whole, with the same bytes whatever the
+// number of workers. Each part's first row may only use a filter that does not look
+// at the row above, which another thread had.
+TEST(PngRowWriterPartsTest, PartsFromSeveralThreadsMakeOnePicture) {
+    SandboxDir dir;
+    const std::uint32_t w = 97;
+    const std::vector<std::uint32_t> heights = {40, 1, 23, 60};
+    const std::uint32_t h = 124;
+    const auto pixels = mixedPicture(w, h, 12);
+    std::vector<std::vector<std::uint8_t>> files;
+    for (int threads : {0, 1, 2, 3}) {
+        const std::string path = dir.path().toStdString() + "/parts" + std::to_string(threads) + ".png";
+        PngRowWriter writer;
+        ASSERT_TRUE(writer.open(path, w, h, PngEncodeOptions{threads, 4 * w * 9}).ok());
+        ASSERT_TRUE(writer.divide(heights).ok());
+        std::vector<std::thread> parts;
+        std::atomic<int> failures{0};
+        std::uint32_t top = 0;
+        std::vector<std::uint32_t> tops;
+        for (std::uint32_t height : heights) {
+            tops.push_back(top);
+            top += height;
+        }
+        // The last parts first, in batches of 5 rows.
+        for (std::size_t part = heights.size(); part-- > 0;) {
+            auto run = [&, part] {
+                for (std::uint32_t y = 0; y < heights[part]; y += 5) {
+                    const std::uint32_t rows = std::min(5u, heights[part] - y);
+                    const auto* rgba = pixels.data() + std::size_t{tops[part] + y} * w * 4;
+                    if (!writer.writePartRows(part, rgba, rows).ok()) ++failures;
+                }
+            };
+            if (threads >= 2)
+                parts.emplace_back(run);
+            else
+                run();  // the inline encoder: one part after the other, still last first
+        }
+        for (std::thread& t : parts) t.join();
+        ASSERT_EQ(failures, 0);
+        const Status status = writer.finish();
+        ASSERT_TRUE(status.ok()) << status.message();
+        files.push_back(readFile(path));
+
+        const std::vector<int> filters = rowFilters(files.back(), w, h);
+        for (std::size_t part = 1; part < heights.size(); ++part)
+            EXPECT_LE(filters[tops[part]], 1) << "first row of part " << part;
+        const DecodedPng decoded = decodePng(files.back());
+        ASSERT_EQ(decoded.error, "");
+        EXPECT_TRUE(decoded.rgba == pixels) << "threads " << threads;
+    }
+    for (std::size_t i = 1; i < files.size(); ++i) EXPECT_TRUE(files[i] == files[0]) << "run " << i;
+}
+
+TEST(PngRowWriterPartsTest, MisfitPartsAndRowsAreRefusedAndLeaveNothing) {
+    SandboxDir dir;
+    const std::string folder = dir.path().toStdString();
+    const std::uint32_t w = 8, h = 10;
+    const auto pixels = mixedPicture(w, h, 3);
+    struct Case {
+        const char* desc;
+        std::vector<std::uint32_t> heights;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"short", {4, 5}, "parts of 9 rows"},
+                          Case{"long", {4, 7}, "parts of 11 rows"},
+                          Case{"empty part", {10, 0}, "has no rows"}}) {
+        PngRowWriter writer;
+        ASSERT_TRUE(writer.open(folder + "/misfit.png", w, h).ok());
+        const Status status = writer.divide(c.heights);
+        ASSERT_FALSE(status.ok()) << c.desc;
+        EXPECT_NE(status.message().find(c.reason), std::string::npos) << status.message();
+        EXPECT_FALSE(writer.finish().ok()) << c.desc;
+        EXPECT_TRUE(namesIn(folder).empty()) << c.desc;
+    }
+
+    PngRowWriter writer;
+    ASSERT_TRUE(writer.open(folder + "/misfit.png", w, h).ok());
+    ASSERT_TRUE(writer.divide({4, 6}).ok());
+    const Status tooMany = writer.writePartRows(0, pixels.data(), 5);
+    ASSERT_FALSE(tooMany.ok());
+    EXPECT_NE(tooMany.message().find("more rows than the 4 of part 0"), std::string::npos)
+        << tooMany.message();
+    EXPECT_FALSE(writer.writePartRows(1, pixels.data(), 6).ok()) << "the writer stays failed";
+    EXPECT_FALSE(writer.finish().ok());
+    EXPECT_TRUE(namesIn(folder).empty());
+}
+
+// A writer given up on while another thread waits for room for a part far ahead: the
+// wait ends, finish fails, and nothing is left.
+TEST(PngRowWriterPartsTest, AbandonLetsAWaitingPartGo) {
+    SandboxDir dir;
+    const std::string folder = dir.path().toStdString();
+    const std::uint32_t w = 2048, h = 4000;  // 8 KiB rows, segments of 9: 113 fit the room
+    const auto pixels = mixedPicture(w, 2000, 5);
+    PngRowWriter writer;
+    ASSERT_TRUE(writer.open(folder + "/abandoned.png", w, h, PngEncodeOptions{2, 9 * w * 4}).ok());
+    ASSERT_TRUE(writer.divide({2000, 2000}).ok());
+    Status later = Status::success();
+    std::thread ahead([&] { later = writer.writePartRows(1, pixels.data(), 2000); });
+    // Part 0 never comes: part 1's pieces cannot be written, so it runs out of room.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    writer.abandon();
+    ahead.join();
+    EXPECT_FALSE(later.ok());
+    EXPECT_FALSE(writer.finish().ok());
+    EXPECT_TRUE(namesIn(folder).empty());
+}
