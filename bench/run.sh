@@ -95,7 +95,7 @@ measure "vips arrayjoin" "$work/out/h-vips.png" vips arrayjoin "${shots[*]}" "$w
 measure "vips arrayjoin, compression 1" "$work/out/h-vips1.png" vips arrayjoin "${shots[*]}" "$work/out/h-vips1.png[compression=1]"
 measure "convert +append" "$work/out/h-im.png" convert "${shots[@]}" -background none +append "$work/out/h-im.png"
 
-group "stacked: the same 8 (2000 x 15600 out)"
+group "stacked: the same 8 (2000 x 14600 out)"
 measure "tavlomer vertical" "$work/out/v.png" "$bin/tavlomer" vertical "$work/in/shots.txt" "$work/out/v.png"
 measure "vips arrayjoin --across 1" "$work/out/v-vips.png" vips arrayjoin "${shots[*]}" "$work/out/v-vips.png" --across 1
 measure "vips arrayjoin --across 1, compr. 1" "$work/out/v-vips1.png" vips arrayjoin "${shots[*]}" "$work/out/v-vips1.png[compression=1]" --across 1

@@ -6,11 +6,13 @@
 
 namespace {
 
-// Rows held at once: filled, waiting for a worker, being encoded or waiting for the
-// pieces ahead of them. Callers hand rows over in bands of up to a few MiB; this is
-// enough for the workers to go on with one band while the next is prepared, and it
-// bounds the memory the pipeline holds.
-constexpr std::size_t heldBytes = std::size_t{8} << 20;
+// Rows held at once: being filled, waiting for a worker or being encoded. Callers
+// hand rows over in bands of up to a few MiB; this is enough for the workers to go on
+// with one band while the next is prepared.
+constexpr std::size_t rowBytesHeld = std::size_t{8} << 20;
+// Compressed pieces waiting for those before them: enough for a reader to be a whole
+// picture of a few megapixels ahead of another.
+constexpr std::size_t waitingBytesHeld = std::size_t{16} << 20;
 
 }  // namespace
 
@@ -18,9 +20,10 @@ PngEncoderPipeline::PngEncoderPipeline(std::size_t rowBytes, std::size_t segment
                                        PieceWriter writer)
     : m_rowBytes(rowBytes),
       m_segmentRows(segmentRows),
-      m_capacity(std::max(static_cast<std::size_t>(std::max(threads, 1)) * 2 + 1,
-                          heldBytes / std::max<std::size_t>(rowBytes * segmentRows, 1))),
+      m_rowCapacity(std::max(static_cast<std::size_t>(std::max(threads, 1)) * 2 + 1,
+                             rowBytesHeld / std::max<std::size_t>(rowBytes * segmentRows, 1))),
       m_writer(std::move(writer)) {
+    m_spareRows.reserve(m_rowCapacity);  // never grows while a worker gives rows back
     if (threads >= 2) {
         try {
             for (int i = 0; i < threads; ++i) m_workers.emplace_back([this] { work(); });
@@ -44,25 +47,29 @@ PngEncoderPipeline::Job* PngEncoderPipeline::acquire(std::uint64_t order) {
     std::unique_lock lock(m_mutex);
     const auto comesFirst = [&] {
         return std::all_of(m_slots.begin(), m_slots.end(), [order](const auto& slot) {
-            return slot->state == State::Spare || order < slot->job.order;
+            return slot->state != State::Done || order < slot->job.order;
         });
     };
-    m_changed.wait(lock, [&] { return !m_status.ok() || m_held < m_capacity || comesFirst(); });
+    m_changed.wait(lock, [&] {
+        return !m_status.ok() || (m_rowsInUse < m_rowCapacity &&
+                                  (m_waitingBytes < waitingBytesHeld || comesFirst()));
+    });
     if (!m_status.ok()) return nullptr;
     auto spare = std::find_if(m_slots.begin(), m_slots.end(),
                               [](const auto& slot) { return slot->state == State::Spare; });
-    Slot* slot = nullptr;
-    if (spare != m_slots.end()) {
-        slot = spare->get();
-    } else {
-        auto fresh = std::make_unique<Slot>();
-        fresh->job.rows.resize(m_rowBytes * m_segmentRows);
-        m_slots.push_back(std::move(fresh));
-        slot = m_slots.back().get();
+    if (spare == m_slots.end()) {
+        m_slots.push_back(std::make_unique<Slot>());
+        spare = m_slots.end() - 1;
     }
-    slot->state = State::Filling;
-    ++m_held;
-    Job& job = slot->job;
+    Job& job = (*spare)->job;
+    if (!m_spareRows.empty()) {
+        job.rows = std::move(m_spareRows.back());
+        m_spareRows.pop_back();
+    } else {
+        job.rows.resize(m_rowBytes * m_segmentRows);
+    }
+    (*spare)->state = State::Filling;
+    ++m_rowsInUse;
     job.order = order;
     job.rowCount = 0;
     job.aboveKind = PngEncoderSegment::Above::None;
@@ -85,8 +92,7 @@ void PngEncoderPipeline::submit(Job& job) {
             encode(*m_inlineEncoder, job);
         }
         std::unique_lock lock(m_mutex);
-        slotOf(job)->state = State::Done;
-        writeReady(lock);
+        encoded(*slotOf(job), lock);
         return;
     }
     {
@@ -146,7 +152,7 @@ void PngEncoderPipeline::writeReady(std::unique_lock<std::mutex>& lock) {
         }
         ++m_nextToWrite;
         slot.state = State::Spare;
-        --m_held;
+        m_waitingBytes -= slot.job.piece.deflate.capacity();
     }
     m_writing = false;
     m_changed.notify_all();
@@ -181,7 +187,15 @@ void PngEncoderPipeline::work() {
             slot->job.error = startError;
         }
         lock.lock();
-        slot->state = State::Done;
-        writeReady(lock);
+        encoded(*slot, lock);
     }
+}
+
+void PngEncoderPipeline::encoded(Slot& slot, std::unique_lock<std::mutex>& lock) {
+    slot.state = State::Done;
+    m_spareRows.push_back(std::move(slot.job.rows));
+    --m_rowsInUse;
+    m_waitingBytes += slot.job.piece.deflate.capacity();
+    writeReady(lock);
+    m_changed.notify_all();  // room for rows
 }

@@ -16,11 +16,12 @@
 // Encodes a PNG's rows in segments on worker threads and writes the pieces in order.
 // Segments are numbered from 0 in the order they appear in the file. Any number of
 // threads may fill segments at once, each its own, in any order: a piece that is done
-// before the ones ahead of it waits for them. Whichever thread finishes the piece that
-// is next in the file writes it, and the pieces after it that are done. At most a
-// few segments are held at once, so memory stays bounded whatever the picture's size.
-// With fewer than two threads every segment is encoded on the thread that submits it,
-// to the same bytes.
+// before the ones ahead of it waits for them, holding only its compressed bytes.
+// Whichever thread finishes the piece that is next in the file writes it, and the
+// pieces after it that are done. Both the rows being filled or encoded and the pieces
+// waiting are bounded, so memory stays bounded whatever the picture's size. With
+// fewer than two threads every segment is encoded on the thread that submits it, to
+// the same bytes.
 class PngEncoderPipeline {
 public:
     struct Job {
@@ -47,10 +48,11 @@ public:
 
     std::size_t segmentRows() const { return m_segmentRows; }
 
-    // An empty job for segment `order`. Waits while the pipeline holds as many
-    // segments as it may, unless this one comes before all of them (the pieces held
-    // are waiting for it, so waiting could never end). nullptr once the pipeline has
-    // stopped (see status()). May throw std::bad_alloc.
+    // An empty job for segment `order`. Waits while the pipeline has as many rows as
+    // it may, and while the pieces waiting to be written take all the room they may,
+    // unless this segment comes before all of them (they wait for it, so waiting could
+    // never end). nullptr once the pipeline has stopped (see status()). May throw
+    // std::bad_alloc.
     Job* acquire(std::uint64_t order);
     // Hands a filled job over to be encoded and written.
     void submit(Job& job);
@@ -73,18 +75,22 @@ private:
     // After a segment is done: writes what is next in the file, unless another thread
     // is at it already.
     void writeReady(std::unique_lock<std::mutex>& lock);
+    // A job is encoded: its rows go back, its piece waits to be written.
+    void encoded(Slot& slot, std::unique_lock<std::mutex>& lock);
     Slot* slotOf(Job& job);
 
     std::size_t m_rowBytes;
     std::size_t m_segmentRows;
-    std::size_t m_capacity;
+    std::size_t m_rowCapacity;     // segments of rows at once
     PieceWriter m_writer;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_workToDo;  // for the workers
     std::condition_variable m_changed;   // a segment written, or the pipeline stopped
     std::vector<std::unique_ptr<Slot>> m_slots;
-    std::size_t m_held = 0;              // slots not spare
+    std::vector<std::vector<std::uint8_t>> m_spareRows;
+    std::size_t m_rowsInUse = 0;         // jobs filling, queued or being encoded
+    std::size_t m_waitingBytes = 0;      // of pieces done and not written yet
     std::uint64_t m_nextToWrite = 0;
     bool m_writing = false;
     bool m_stopping = false;             // the pipeline is being destroyed

@@ -4,6 +4,7 @@
 #include <isa-l/igzip_lib.h>
 
 #include <cstring>
+#include <cstddef>
 #include <utility>
 
 PngEncoderSegment::PngEncoderSegment(std::size_t rowBytes)
@@ -27,19 +28,19 @@ bool PngEncoderSegment::encode(const std::uint8_t* rows, std::size_t rowCount, A
         std::memcpy(m_unfiltered.data() + y * stride + 1, row, m_rowBytes);
     }
     const std::size_t filteredSize =
-        m_deflate.compress(m_filtered.data(), m_filtered.size(), last, piece.deflate);
+        m_deflate.compress(m_filtered.data(), m_filtered.size(), last, m_filteredOutput);
     const std::size_t unfilteredSize =
-        m_deflate.compress(m_unfiltered.data(), m_unfiltered.size(), last, m_otherOutput);
+        m_deflate.compress(m_unfiltered.data(), m_unfiltered.size(), last, m_unfilteredOutput);
     if (filteredSize == 0 || unfilteredSize == 0) return false;
-    const std::vector<std::uint8_t>* chosen = &m_filtered;
-    piece.size = filteredSize;
-    if (unfilteredSize < filteredSize) {
-        std::swap(piece.deflate, m_otherOutput);
-        piece.size = unfilteredSize;
-        chosen = &m_unfiltered;
-    }
-    piece.filteredBytes = chosen->size();
-    piece.adler = isal_adler32(1, chosen->data(), chosen->size());
+    const bool keepUnfiltered = unfilteredSize < filteredSize;
+    const std::vector<std::uint8_t>& chosen = keepUnfiltered ? m_unfiltered : m_filtered;
+    const std::vector<std::uint8_t>& output = keepUnfiltered ? m_unfilteredOutput : m_filteredOutput;
+    piece.size = keepUnfiltered ? unfilteredSize : filteredSize;
+    // Give back a buffer far larger than this piece needs.
+    if (piece.deflate.capacity() > 2 * piece.size + 4096) std::vector<std::uint8_t>().swap(piece.deflate);
+    piece.deflate.assign(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(piece.size));
+    piece.filteredBytes = chosen.size();
+    piece.adler = isal_adler32(1, chosen.data(), chosen.size());
     piece.crc = crc32_gzip_refl(0, piece.deflate.data(), piece.size);
     return true;
 }

@@ -18,8 +18,8 @@
 class PngEncoderSegment {
 public:
     struct Piece {
-        // The first `size` bytes; the buffer only grows, so reusing a piece for the
-        // next segment costs no clearing.
+        // The first `size` bytes. The buffer is little larger than the piece: a piece
+        // may wait a while, finished, for those before it to be written.
         std::vector<std::uint8_t> deflate;
         std::size_t size = 0;
         std::uint32_t crc = 0;
@@ -48,5 +48,6 @@ private:
     DeflatePiece m_deflate;
     std::vector<std::uint8_t> m_filtered;
     std::vector<std::uint8_t> m_unfiltered;
-    std::vector<std::uint8_t> m_otherOutput;
+    std::vector<std::uint8_t> m_filteredOutput;
+    std::vector<std::uint8_t> m_unfilteredOutput;
 };

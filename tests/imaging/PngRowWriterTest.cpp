@@ -366,13 +366,17 @@ TEST(PngRowWriterPartsTest, MisfitPartsAndRowsAreRefusedAndLeaveNothing) {
 TEST(PngRowWriterPartsTest, AbandonLetsAWaitingPartGo) {
     SandboxDir dir;
     const std::string folder = dir.path().toStdString();
-    const std::uint32_t w = 2048, h = 4000;  // 8 KiB rows, segments of 9: 113 fit the room
-    const auto pixels = mixedPicture(w, 2000, 5);
+    // Noise does not compress: 40 MiB of part 1 cannot all wait for part 0 (16 MiB of
+    // pieces wait, 8 MiB of rows are encoded).
+    const std::uint32_t w = 2048, partHeight = 5000;
+    std::vector<std::uint8_t> noise(std::size_t{w} * 4 * partHeight);
+    std::mt19937 random(11);
+    for (std::uint8_t& byte : noise) byte = static_cast<std::uint8_t>(random());
     PngRowWriter writer;
-    ASSERT_TRUE(writer.open(folder + "/abandoned.png", w, h, PngEncodeOptions{2, 9 * w * 4}).ok());
-    ASSERT_TRUE(writer.divide({2000, 2000}).ok());
+    ASSERT_TRUE(writer.open(folder + "/abandoned.png", w, 2 * partHeight).ok());
+    ASSERT_TRUE(writer.divide({partHeight, partHeight}).ok());
     Status later = Status::success();
-    std::thread ahead([&] { later = writer.writePartRows(1, pixels.data(), 2000); });
+    std::thread ahead([&] { later = writer.writePartRows(1, noise.data(), partHeight); });
     // Part 0 never comes: part 1's pieces cannot be written, so it runs out of room.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     writer.abandon();

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <random>
 
 using namespace picturetest;
 
@@ -21,6 +22,14 @@ namespace {
 
 Pixels mixed(std::uint32_t width, std::uint32_t height, std::uint32_t seed) {
     return {width, height, writertest::mixedPicture(width, height, seed)};
+}
+
+// Pixels that do not compress: their pieces take as much room waiting as their rows.
+Pixels noise(std::uint32_t width, std::uint32_t height, std::uint32_t seed) {
+    Pixels p = blankPixels(width, height);
+    std::mt19937 random(seed);
+    for (std::uint8_t& byte : p.rgba) byte = static_cast<std::uint8_t>(random());
+    return p;
 }
 
 template <class Writer>
@@ -116,10 +125,11 @@ TEST_F(StackedJoinTest, WritesThePicturesOneUnderTheOther) {
 // read: the pieces it makes wait for the first picture's, up to all the room the
 // encoder has. The first reader must still get room, or the join never ends.
 TEST_F(StackedJoinTest, AReaderFarAheadDoesNotStallTheJoin) {
-    add("tall1.png", mixed(1000, 3000, 1));  // 12 MB of rows: more than the encoder holds
-    add("short.png", mixed(1000, 2, 2));
-    add("tall2.png", mixed(1000, 3000, 3));
-    add("tall3.png", mixed(1000, 1500, 4));
+    // 30 MB that does not compress: more than the encoder holds, rows and pieces.
+    add("tall1.png", noise(1500, 5000, 1));
+    add("short.png", mixed(1500, 2, 2));
+    add("tall2.png", noise(1500, 5000, 3));
+    add("tall3.png", mixed(1500, 1500, 4));
     const Status status = joinPictures(JoinMode::Vertical, m_paths, path("joined.png"));
     ASSERT_TRUE(status.ok()) << status.message();
     EXPECT_EQ(joinedFile("joined.png").rgba, expectedCanvas().rgba);
@@ -148,9 +158,9 @@ TEST_F(StackedJoinTest, TheFirstBrokenPictureInTheListIsReported) {
 // The other reader is far ahead and waits for room when the first picture fails: it
 // is let go, the join ends with the first picture's failure and leaves nothing.
 TEST_F(StackedJoinTest, AFailureLetsAWaitingReaderGo) {
-    add("tall1.png", mixed(1000, 3000, 1));
-    add("short.png", mixed(1000, 2, 2));
-    add("tall2.png", mixed(1000, 3000, 3));
+    add("tall1.png", noise(1500, 5000, 1));
+    add("short.png", mixed(1500, 2, 2));
+    add("tall2.png", noise(1500, 5000, 3));
     cutEnd(m_paths[0], 5000);
     const Status status = joinPictures(JoinMode::Vertical, m_paths, path("joined.png"));
     ASSERT_FALSE(status.ok());
