@@ -11,9 +11,9 @@
 // Composes the canvas of `layout` from the pictures at `paths` (whose sizes the layout
 // was made from) and hands it to `sink` top to bottom, a band of rows at a time. Side
 // by side, every picture is open and gives its next rows to each band, and is closed
-// once the band has passed its last row; stacked, one picture is open at a time. So
-// memory grows with the canvas width, never with its height. Uncovered pixels are
-// transparent.
+// once the band has passed its last row; stacked, one picture is open at a time (this
+// call reads them in order; joinPictures reads two at once). So memory grows with the
+// canvas width, never with its height. Uncovered pixels are transparent.
 Status composeJoin(JoinMode mode, const std::vector<std::string>& paths,
                    const std::vector<PictureSize>& sizes, const JoinLayout& layout,
                    const RowSink& sink);
@@ -21,6 +21,7 @@ Status composeJoin(JoinMode mode, const std::vector<std::string>& paths,
 // The whole join: reads every picture's header first, so a file that is not a
 // readable picture stops the join before anything is written; then lays the pictures
 // out and writes the canvas as a PNG to `outputPath`, which is replaced only by a
-// complete new file.
+// complete new file. A stacked join reads two pictures at once, each into its own
+// part of the file.
 Status joinPictures(JoinMode mode, const std::vector<std::string>& paths,
                     const std::string& outputPath, const PngEncodeOptions& options = {});
