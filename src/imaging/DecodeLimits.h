@@ -24,7 +24,7 @@ inline constexpr std::uint32_t kMaxSide = std::uint32_t{1} << 20;
 inline constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 28;
 
 // The most memory a reader may take to decode one picture: 1 GiB. It counts the
-// pixels of a picture that is decoded whole (JPEG, WebP, interlaced PNG) and the
+// pixels of a picture that is decoded whole (WebP, interlaced PNG) and the
 // decoder's own working copy where it keeps one (the coefficients of a progressive
 // JPEG, the pixels of a lossless WebP, the 16-bit samples of a PNG).
 inline constexpr std::uint64_t kMaxDecodeBytes = std::uint64_t{1} << 30;
@@ -33,7 +33,8 @@ inline constexpr std::uint64_t kMaxDecodeBytes = std::uint64_t{1} << 30;
 // Ordinary progressive pictures have about ten.
 inline constexpr std::uint32_t kMaxJpegScans = 100;
 
-// Whole files are read into memory for JPEG and WebP; larger files are refused.
+// Whole files are read into memory for WebP, and for JPEG while their markers are
+// walked on opening; larger files are refused.
 inline constexpr std::uint64_t kMaxEncodedFileBytes = std::uint64_t{1} << 30;
 
 // Ancillary PNG chunks (text, profiles, EXIF) are parsed but never used: one may be

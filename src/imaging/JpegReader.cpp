@@ -1,38 +1,20 @@
 #include "imaging/JpegReader.h"
 
 #include "imaging/DecodeLimits.h"
+#include "imaging/JpegRowDecoder.h"
 #include "imaging/JpegStructure.h"
 
-#include <turbojpeg.h>
-
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
+#include <vector>
 
-namespace {
-
-struct HandleFree {
-    void operator()(void* handle) const { tjDestroy(handle); }
-};
-
-// Adobe's CMYK JPEGs store inverted inks, so full ink is 0: each colour is its
-// inverted ink scaled by the inverted black.
-void cmykToRgba(std::uint8_t* pixels, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint8_t* p = pixels + i * 4;
-        const unsigned k = p[3];
-        p[0] = static_cast<std::uint8_t>((p[0] * k + 127) / 255);
-        p[1] = static_cast<std::uint8_t>((p[1] * k + 127) / 255);
-        p[2] = static_cast<std::uint8_t>((p[2] * k + 127) / 255);
-        p[3] = 255;
-    }
-}
-
-}  // namespace
-
-JpegReader::JpegReader(InputFile&& file) : WholePictureReader(std::move(file)) {
+JpegReader::JpegReader(InputFile&& file) : PictureReader(std::move(file)) {
     m_info.format = PictureFormat::Jpeg;
 }
+
+JpegReader::~JpegReader() = default;
 
 // The whole file is walked, as the decoder will read it, so that a picture whose
 // decoding would take more memory or more passes than a picture may is refused now.
@@ -44,11 +26,11 @@ Status JpegReader::readHeader() {
         return failure(s.message());
     if (structure.height == 0)
         return failure("JPEG pictures whose height comes after the data are not supported");
-    // A progressive picture, or one whose colours come in separate scans, is decoded
-    // through a copy of all its coefficients beside the pixels.
+    // The rows are decoded a band at a time, but a progressive picture, or one whose
+    // colours come in separate scans, is decoded through a copy of all its coefficients.
     const std::uint64_t coefficients =
         structure.keepsAllCoefficients() ? structure.coefficientBytes() : 0;
-    if (Status s = checkSize(structure.width, structure.height, 4, coefficients); !s) return s;
+    if (Status s = checkSize(structure.width, structure.height, 0, coefficients); !s) return s;
     if (structure.scans > DecodeLimits::kMaxJpegScans)
         return failure("the picture has " + std::to_string(structure.scans) +
                        " scans, more than the " + std::to_string(DecodeLimits::kMaxJpegScans) +
@@ -58,38 +40,39 @@ Status JpegReader::readHeader() {
     return Status::success();
 }
 
-Status JpegReader::decodeWhole() {
-    std::vector<std::uint8_t> encoded;
-    if (Status s = m_file.readAll(encoded, DecodeLimits::kMaxEncodedFileBytes); !s) return s;
-    m_file.close();
-    std::unique_ptr<void, HandleFree> handle(tjInitDecompress());
-    if (!handle) return failure("cannot start the JPEG decoder");
-
-    int width = 0, height = 0, subsampling = 0, colourSpace = 0;
-    if (tjDecompressHeader3(handle.get(), encoded.data(), encoded.size(), &width, &height,
-                            &subsampling, &colourSpace) != 0)
-        return failure(tjGetErrorStr2(handle.get()));
-    if (static_cast<std::uint32_t>(width) != m_info.width ||
-        static_cast<std::uint32_t>(height) != m_info.height)
-        return failure("damaged JPEG data: two different picture sizes");
-
-    if (Status s = m_whole.allocate(m_file, m_info.width, m_info.height); !s) return s;
-    const bool cmyk = colourSpace == TJCS_CMYK || colourSpace == TJCS_YCCK;
-    const int pixelFormat = cmyk ? TJPF_CMYK : TJPF_RGBA;
-    if (tjDecompress2(handle.get(), encoded.data(), encoded.size(), m_whole.data(), width,
-                      static_cast<int>(m_whole.stride()), height, pixelFormat,
-                      TJFLAG_LIMITSCANS) != 0) {
-        // Warnings (stray bytes between segments, for example) still give a whole
-        // picture; data that ends early does not.
-        const std::string reason = tjGetErrorStr2(handle.get());
-        if (tjGetErrorCode(handle.get()) != TJERR_WARNING ||
-            reason.find("Premature end") != std::string::npos) {
-            m_whole.release();
-            return failure(reason.find("Premature end") != std::string::npos
-                               ? std::string("the file is truncated")
-                               : reason);
-        }
+Status JpegReader::decodeRows(std::uint8_t* rgba, std::size_t stride, std::uint32_t rowCount) {
+    if (!m_decoder)
+        if (Status s = startDecoding(); !s) return s;
+    if (!m_decoder->readRows(rgba, stride, rowCount)) return decoderFailure();
+    if (m_nextRow + rowCount == m_info.height) {
+        // Done: give the decoder's memory and the file back.
+        m_decoder.reset();
+        m_file.close();
     }
-    if (cmyk) cmykToRgba(m_whole.data(), m_whole.byteCount() / 4);
     return Status::success();
+}
+
+// The decoder reads the file again from its start, through the open stream.
+Status JpegReader::startDecoding() {
+    std::FILE* stream = m_file.stream();
+    if (stream == nullptr) return failure("the file is not open");
+    if (fseeko(stream, 0, SEEK_SET) != 0) return failure(std::strerror(errno));
+    std::clearerr(stream);
+    m_decoder = std::make_unique<JpegRowDecoder>();
+    // The decoder holds the limits again, for a file that changed since it was walked.
+    if (!m_decoder->readHeader(stream, DecodeLimits::kMaxJpegScans, DecodeLimits::kMaxDecodeBytes))
+        return decoderFailure();
+    if (m_decoder->width() != m_info.width || m_decoder->height() != m_info.height) {
+        m_decoder.reset();
+        return failure("damaged JPEG data: two different picture sizes");
+    }
+    if (!m_decoder->start()) return decoderFailure();
+    return Status::success();
+}
+
+Status JpegReader::decoderFailure() {
+    const Status status = failure(m_decoder->reason());
+    m_decoder.reset();
+    m_file.close();
+    return status;
 }

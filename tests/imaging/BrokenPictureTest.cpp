@@ -85,9 +85,8 @@ std::vector<BrokenCase> brokenCases() {
     };
     // Small files that ask for gigabytes or minutes: refused by the decoding limits.
     const std::vector<BrokenCase> hostile = {
-        {"hostile/jpeg-progressive-16384x16384.jpg", "decoding it would take 2560 MiB", true},
-        {"hostile/jpeg-progressive-15000x15000-grey.jpg", "decoding it would take 1287 MiB",
-         true},
+        {"hostile/jpeg-progressive-16384x16384.jpg", "decoding it would take 1536 MiB", true},
+        {"hostile/jpeg-progressive-13392x13392.jpg", "decoding it would take 1026 MiB", true},
         {"hostile/jpeg-101-scans.jpg", "101 scans, more than the 100", true},
         {"hostile/webp-lossless-16383x16383.webp", "decoding it would take 2047 MiB", true},
         {"hostile/webp-lossless-12000x12000.webp", "decoding it would take 1098 MiB", true},

@@ -74,15 +74,16 @@ def progressive_jpeg(width, height, components, scans):
             b"\xff\xd9")
 
 
-# Colour at full resolution: 1 GiB of pixels and 1.5 GiB of coefficients.
+# The rows of a JPEG are decoded a band at a time, but a progressive one keeps all its
+# coefficients, two bytes a sample. Colour at full resolution: 1.5 GiB of them.
 write("jpeg-progressive-16384x16384.jpg", progressive_jpeg(16384, 16384, 3, 1))
-# Grey: 858 MiB of pixels, within the limit, but 429 MiB of coefficients beside them.
-write("jpeg-progressive-15000x15000-grey.jpg", progressive_jpeg(15000, 15000, 1, 1))
+# Colour, 13392 x 13392: 1026 MiB of coefficients, just beyond the limit.
+write("jpeg-progressive-13392x13392.jpg", progressive_jpeg(13392, 13392, 3, 1))
 # A small picture, but 101 passes over it.
 write("jpeg-101-scans.jpg", progressive_jpeg(64, 64, 1, 101))
 write("../limits/jpeg-100-scans.jpg", progressive_jpeg(64, 64, 1, 100))
-# Grey, 13360 x 13360: 681 MiB of pixels and 340 MiB of coefficients, 1021 MiB in all.
-write("../limits/jpeg-progressive-13360x13360-grey.jpg", progressive_jpeg(13360, 13360, 1, 1))
+# Colour, 13376 x 13376: 1023.8 MiB of coefficients, just within it.
+write("../limits/jpeg-progressive-13376x13376.jpg", progressive_jpeg(13376, 13376, 3, 1))
 
 
 # WebP -------------------------------------------------------------------------------
