@@ -33,8 +33,8 @@ inline constexpr std::uint64_t kMaxDecodeBytes = std::uint64_t{1} << 30;
 // Ordinary progressive pictures have about ten.
 inline constexpr std::uint32_t kMaxJpegScans = 100;
 
-// Whole files are read into memory for WebP, and for JPEG while their markers are
-// walked on opening; larger files are refused.
+// Whole files are read into memory for WebP; a JPEG's markers are walked from end to
+// end when it is opened. Larger files are refused.
 inline constexpr std::uint64_t kMaxEncodedFileBytes = std::uint64_t{1} << 30;
 
 // Ancillary PNG chunks (text, profiles, EXIF) are parsed but never used: one may be

@@ -49,10 +49,15 @@ Status InputFile::readAt(std::uint64_t offset, void* buffer, std::size_t length)
     return Status::success();
 }
 
-Status InputFile::readAll(std::vector<std::uint8_t>& bytes, std::uint64_t limit) {
+Status InputFile::checkFileSize(std::uint64_t limit) const {
     if (m_size > limit)
         return failure("the file is larger than " + std::to_string(limit >> 20) +
                        " MiB, more than a picture may take");
+    return Status::success();
+}
+
+Status InputFile::readAll(std::vector<std::uint8_t>& bytes, std::uint64_t limit) {
+    if (Status s = checkFileSize(limit); !s) return s;
     try {
         bytes.resize(static_cast<std::size_t>(m_size));
     } catch (const std::bad_alloc&) {

@@ -26,6 +26,8 @@ public:
     Status readSome(std::uint64_t offset, void* buffer, std::size_t length, std::size_t& got);
     // The whole file, refused when it is larger than `limit` bytes.
     Status readAll(std::vector<std::uint8_t>& bytes, std::uint64_t limit);
+    // Refuses a file larger than `limit` bytes, more than a picture may take.
+    Status checkFileSize(std::uint64_t limit) const;
 
     Status failure(const std::string& reason) const;
     void close() { m_stream.reset(); }

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 JpegReader::JpegReader(InputFile&& file) : PictureReader(std::move(file)) {
     m_info.format = PictureFormat::Jpeg;
@@ -18,12 +17,12 @@ JpegReader::~JpegReader() = default;
 
 // The whole file is walked, as the decoder will read it, so that a picture whose
 // decoding would take more memory or more passes than a picture may is refused now.
+// The walk reads the file a window at a time: opening takes little memory whatever
+// the file's size.
 Status JpegReader::readHeader() {
-    std::vector<std::uint8_t> encoded;
-    if (Status s = m_file.readAll(encoded, DecodeLimits::kMaxEncodedFileBytes); !s) return s;
+    if (Status s = m_file.checkFileSize(DecodeLimits::kMaxEncodedFileBytes); !s) return s;
     JpegStructure structure;
-    if (Status s = readJpegStructure(encoded.data(), encoded.size(), structure); !s)
-        return failure(s.message());
+    if (Status s = readJpegStructure(m_file, structure); !s) return failure(s.message());
     if (structure.height == 0)
         return failure("JPEG pictures whose height comes after the data are not supported");
     // The rows are decoded a band at a time, but a progressive picture, or one whose

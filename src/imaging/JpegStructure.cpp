@@ -1,5 +1,7 @@
 #include "imaging/JpegStructure.h"
 
+#include "imaging/InputFile.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -28,62 +30,132 @@ std::uint64_t roundUp(std::uint64_t value, std::uint64_t multiple) {
     return (value + multiple - 1) / multiple * multiple;
 }
 
+// The bytes the walk reads: all in memory, or read from a file a window at a time.
+class WalkBytes {
+public:
+    WalkBytes(const std::uint8_t* data, std::size_t size)
+        : m_size(size), m_data(data), m_count(size) {}
+    WalkBytes(InputFile& file, std::size_t windowBytes)
+        : m_file(&file), m_size(file.size()), m_window(std::max<std::size_t>(windowBytes, 1)) {}
+
+    std::uint64_t size() const { return m_size; }
+
+    // Bytes [at, at + length), all before size(); null when they cannot be read, and
+    // error() says why.
+    const std::uint8_t* get(std::uint64_t at, std::size_t length) {
+        if (at >= m_start && at - m_start + length <= m_count) return m_data + (at - m_start);
+        if (m_file == nullptr) return nullptr;
+        if (length > m_window.size()) m_window.resize(length);
+        std::size_t got = 0;
+        if (!m_file->readSome(at, m_window.data(), m_window.size(), got)) {
+            m_error = Status::failure("the file could not be read");
+            return nullptr;
+        }
+        m_data = m_window.data();
+        m_start = at;
+        m_count = got;
+        if (got < length) {
+            m_error = Status::failure("the file is truncated");  // it shrank
+            return nullptr;
+        }
+        return m_data;
+    }
+    // The bytes from `at` (before size()) that are at hand, at least one: `count` of them.
+    const std::uint8_t* from(std::uint64_t at, std::size_t& count) {
+        if (get(at, 1) == nullptr) return nullptr;
+        count = static_cast<std::size_t>(
+            std::min<std::uint64_t>(m_count - (at - m_start), m_size - at));
+        return m_data + (at - m_start);
+    }
+    const Status& error() const { return m_error; }
+
+private:
+    InputFile* m_file = nullptr;
+    std::uint64_t m_size;
+    const std::uint8_t* m_data = nullptr;
+    std::uint64_t m_start = 0;  // the file offset of m_data[0]
+    std::size_t m_count = 0;
+    std::vector<std::uint8_t> m_window;
+    Status m_error = Status::success();
+};
+
 class Walker {
 public:
-    Walker(const std::uint8_t* data, std::size_t size, JpegStructure& structure)
-        : m_data(data), m_size(size), m_structure(structure) {}
+    Walker(WalkBytes& bytes, JpegStructure& structure)
+        : m_bytes(bytes), m_size(bytes.size()), m_structure(structure) {}
 
     Status walk();
 
 private:
-    Status readFrame(std::size_t at, std::size_t length, std::uint8_t marker);
-    Status readScanHeader(std::size_t at, std::size_t length);
+    Status readFrame(std::uint64_t at, std::size_t length, std::uint8_t marker);
+    Status readScanHeader(std::uint64_t at, std::size_t length);
     // From `m_at`, inside scan data or between segments: the position of the next
     // marker's code byte, or m_size when the file ends first.
-    std::size_t nextMarkerInData() const;
+    Status nextMarkerInData(std::uint64_t& code);
+    // The byte at `at`, before m_size.
+    bool byteAt(std::uint64_t at, std::uint8_t& value) {
+        const std::uint8_t* byte = m_bytes.get(at, 1);
+        if (byte == nullptr) return false;
+        value = *byte;
+        return true;
+    }
+    // Past the fill bytes (0xff) from `at`: the first other byte's position, or
+    // m_size; `value` is that byte.
+    bool skipFill(std::uint64_t& at, std::uint8_t& value) {
+        for (; at < m_size; ++at) {
+            if (!byteAt(at, value)) return false;
+            if (value != 0xff) break;
+        }
+        return true;
+    }
 
-    const std::uint8_t* m_data;
-    std::size_t m_size;
+    WalkBytes& m_bytes;
+    std::uint64_t m_size;
     JpegStructure& m_structure;
-    std::size_t m_at = 2;
+    std::uint64_t m_at = 2;
     bool m_haveFrame = false;
 };
 
 Status Walker::walk() {
-    if (m_size < 2 || m_data[0] != 0xff || m_data[1] != kStartOfImage)
+    const std::uint8_t* start = m_size >= 2 ? m_bytes.get(0, 2) : nullptr;
+    if (m_size >= 2 && start == nullptr) return m_bytes.error();
+    if (start == nullptr || start[0] != 0xff || start[1] != kStartOfImage)
         return Status::failure("damaged JPEG data: no start-of-image marker");
     // Up to the first scan every marker segment must follow the previous one; after
     // it, the decoder looks for the next marker past the scan data.
     bool inScans = false;
     for (;;) {
-        std::size_t code = 0;
+        std::uint64_t code = 0;
+        std::uint8_t marker = 0;
         if (inScans) {
-            code = nextMarkerInData();
+            if (Status s = nextMarkerInData(code); !s) return s;
             if (code >= m_size) return Status::success();  // ends without end-of-image
+            if (!byteAt(code, marker)) return m_bytes.error();
         } else {
             if (m_at + 2 > m_size) return Status::failure("the file is truncated");
-            if (m_data[m_at] != 0xff)
-                return Status::failure("damaged JPEG data: a marker was expected");
+            std::uint8_t first = 0;
+            if (!byteAt(m_at, first)) return m_bytes.error();
+            if (first != 0xff) return Status::failure("damaged JPEG data: a marker was expected");
             code = m_at + 1;
-            while (code < m_size && m_data[code] == 0xff) ++code;  // fill bytes
+            if (!skipFill(code, marker)) return m_bytes.error();
             if (code >= m_size) return Status::failure("the file is truncated");
-            if (m_data[code] == 0x00)
-                return Status::failure("damaged JPEG data: a marker was expected");
+            if (marker == 0x00) return Status::failure("damaged JPEG data: a marker was expected");
         }
-        const std::uint8_t marker = m_data[code];
         m_at = code + 1;
         if (marker == kEndOfImage) {
             if (inScans) return Status::success();
-            return Status::failure(m_haveFrame
-                                       ? "damaged JPEG data: the picture has no image data"
-                                       : "damaged JPEG data: no frame header before the image data");
+            return Status::failure(
+                m_haveFrame ? "damaged JPEG data: the picture has no image data"
+                            : "damaged JPEG data: no frame header before the image data");
         }
         if (isStandalone(marker)) continue;
         if (m_at + 2 > m_size) {
             if (inScans) return Status::success();
             return Status::failure("the file is truncated");
         }
-        const std::size_t length = (std::size_t{m_data[m_at]} << 8) | m_data[m_at + 1];
+        const std::uint8_t* lengthBytes = m_bytes.get(m_at, 2);
+        if (lengthBytes == nullptr) return m_bytes.error();
+        const std::size_t length = (std::size_t{lengthBytes[0]} << 8) | lengthBytes[1];
         if (length < 2) return Status::failure("damaged JPEG data: a segment is too short");
         if (length > m_size - m_at) {
             if (inScans) return Status::success();
@@ -102,9 +174,10 @@ Status Walker::walk() {
     }
 }
 
-Status Walker::readFrame(std::size_t at, std::size_t length, std::uint8_t marker) {
+Status Walker::readFrame(std::uint64_t at, std::size_t length, std::uint8_t marker) {
     if (length < 6) return Status::failure("damaged JPEG data: short frame header");
-    const std::uint8_t* frame = m_data + at;
+    const std::uint8_t* frame = m_bytes.get(at, length);
+    if (frame == nullptr) return m_bytes.error();
     m_structure.height = (std::uint32_t{frame[1]} << 8) | frame[2];
     m_structure.width = (std::uint32_t{frame[3]} << 8) | frame[4];
     const unsigned count = frame[5];
@@ -123,24 +196,45 @@ Status Walker::readFrame(std::size_t at, std::size_t length, std::uint8_t marker
     return Status::success();
 }
 
-Status Walker::readScanHeader(std::size_t at, std::size_t length) {
+Status Walker::readScanHeader(std::uint64_t at, std::size_t length) {
     if (length < 1) return Status::failure("damaged JPEG data: short scan header");
-    if (m_structure.scans == 0) m_structure.firstScanComponents = m_data[at];
+    std::uint8_t components = 0;
+    if (!byteAt(at, components)) return m_bytes.error();
+    if (m_structure.scans == 0) m_structure.firstScanComponents = components;
     ++m_structure.scans;
     return Status::success();
 }
 
-std::size_t Walker::nextMarkerInData() const {
-    std::size_t at = m_at;
+Status Walker::nextMarkerInData(std::uint64_t& code) {
+    std::uint64_t at = m_at;
     for (;;) {
-        const void* found = std::memchr(m_data + at, 0xff, m_size - at);
-        if (found == nullptr) return m_size;
-        at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - m_data) + 1;
-        while (at < m_size && m_data[at] == 0xff) ++at;  // fill bytes
-        if (at >= m_size) return m_size;
-        const std::uint8_t code = m_data[at];
+        // The next 0xff, a stretch of data at a time.
+        for (;;) {
+            if (at >= m_size) {
+                code = m_size;
+                return Status::success();
+            }
+            std::size_t span = 0;
+            const std::uint8_t* data = m_bytes.from(at, span);
+            if (data == nullptr) return m_bytes.error();
+            const void* found = std::memchr(data, 0xff, span);
+            if (found != nullptr) {
+                at += static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - data) + 1;
+                break;
+            }
+            at += span;
+        }
+        std::uint8_t value = 0;
+        if (!skipFill(at, value)) return m_bytes.error();
+        if (at >= m_size) {
+            code = m_size;
+            return Status::success();
+        }
         // A stuffed zero is data; a restart marker belongs to the scan.
-        if (code != 0x00 && (code < 0xd0 || code > 0xd7)) return at;
+        if (value != 0x00 && (value < 0xd0 || value > 0xd7)) {
+            code = at;
+            return Status::success();
+        }
     }
 }
 
@@ -165,5 +259,12 @@ std::uint64_t JpegStructure::coefficientBytes() const {
 
 Status readJpegStructure(const std::uint8_t* data, std::size_t size, JpegStructure& structure) {
     structure = JpegStructure{};
-    return Walker(data, size, structure).walk();
+    WalkBytes bytes(data, size);
+    return Walker(bytes, structure).walk();
+}
+
+Status readJpegStructure(InputFile& file, JpegStructure& structure, std::size_t windowBytes) {
+    structure = JpegStructure{};
+    WalkBytes bytes(file, windowBytes);
+    return Walker(bytes, structure).walk();
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+class InputFile;
+
 // What a JPEG file asks of its decoder, read from its markers alone: the frame
 // (size, components and their sampling), whether the decoder has to keep every
 // coefficient of the picture (progressive, or components in separate scans), and how
@@ -36,3 +38,7 @@ struct JpegStructure {
 // or a stuffed byte, up to the end-of-image marker or the end of the file. A failure's
 // message is the reason alone ("damaged JPEG data: ...", "the file is truncated").
 Status readJpegStructure(const std::uint8_t* data, std::size_t size, JpegStructure& structure);
+// The same walk over an open file, read `windowBytes` at a time (more where a
+// segment is longer), so that its memory does not grow with the file.
+Status readJpegStructure(InputFile& file, JpegStructure& structure,
+                         std::size_t windowBytes = std::size_t{64} << 10);

@@ -3,15 +3,50 @@
 // and the refusals of damaged marker structure.
 #include "imaging/JpegStructure.h"
 
+#include "imaging/InputFile.h"
+#include "support/SandboxDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// The walk over the bytes in memory, and over the same bytes in a file read a few
+// bytes at a time, which must agree: the small windows put every marker, fill byte,
+// stuffed byte and segment across a window's edge somewhere.
+Status walk(const Bytes& jpeg, JpegStructure& s) {
+    const Status inMemory = readJpegStructure(jpeg.data(), jpeg.size(), s);
+    SandboxDir sandbox;
+    const std::string path =
+        (std::filesystem::path(sandbox.path().toStdString()) / "walk.jpg").string();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(jpeg.data()),
+               static_cast<std::streamsize>(jpeg.size()));
+    for (const std::size_t window : {1, 2, 3, 5, 64, 65536}) {
+        SCOPED_TRACE("read " + std::to_string(window) + " bytes at a time");
+        InputFile file;
+        EXPECT_TRUE(file.open(path).ok());
+        JpegStructure fromFile;
+        const Status status = readJpegStructure(file, fromFile, window);
+        EXPECT_EQ(status.ok(), inMemory.ok());
+        EXPECT_EQ(status.message(), inMemory.message());
+        EXPECT_EQ(fromFile.width, s.width);
+        EXPECT_EQ(fromFile.height, s.height);
+        EXPECT_EQ(fromFile.progressive, s.progressive);
+        EXPECT_EQ(fromFile.firstScanComponents, s.firstScanComponents);
+        EXPECT_EQ(fromFile.scans, s.scans);
+        EXPECT_EQ(fromFile.coefficientBytes(), s.coefficientBytes());
+    }
+    return inMemory;
+}
 
 Bytes operator+(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -65,7 +100,7 @@ class JpegWalkTest : public ::testing::TestWithParam<WalkCase> {};
 TEST_P(JpegWalkTest, FindsFrameAndScans) {
     const WalkCase& c = GetParam();
     JpegStructure s;
-    const Status status = readJpegStructure(c.file.data(), c.file.size(), s);
+    const Status status = walk(c.file, s);
     ASSERT_TRUE(status.ok()) << status.message();
     EXPECT_EQ(s.width, 17u);
     EXPECT_EQ(s.height, 9u);
@@ -130,7 +165,7 @@ class JpegWalkRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(JpegWalkRefusalTest, NamesTheReason) {
     const RefusalCase& c = GetParam();
     JpegStructure s;
-    const Status status = readJpegStructure(c.file.data(), c.file.size(), s);
+    const Status status = walk(c.file, s);
     ASSERT_FALSE(status.ok());
     EXPECT_NE(status.message().find(c.reason), std::string::npos) << status.message();
 }
@@ -156,6 +191,25 @@ INSTANTIATE_TEST_SUITE_P(
                     kStart + frame(0xc0, 17, 9, {0x11}) + frame(0xc0, 17, 9, {0x11}) + scan(1) +
                         kEnd,
                     "two frame headers"}));
+
+TEST(JpegWalk, RealFilesWalkAlikeFromMemoryAndFile) {
+    const struct {
+        const char* file;
+        std::uint32_t scans;
+    } cases[] = {{"pictures/photo-progressive.jpg", 10},
+                 {"pictures/photo-restarts.jpg", 1},
+                 {"pictures/photo-cmyk.jpg", 1},
+                 {"limits/jpeg-100-scans.jpg", 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ifstream in(std::string(OVINTA_TEST_DATA) + "/" + c.file, std::ios::binary);
+        const Bytes jpeg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        JpegStructure s;
+        const Status status = walk(jpeg, s);
+        ASSERT_TRUE(status.ok()) << status.message();
+        EXPECT_EQ(s.scans, c.scans);
+    }
+}
 
 // The decoder's copy of every coefficient: blocks of 8 x 8 samples, each component
 // at its own sampling, rounded up to whole sampling units, 128 bytes a block.
