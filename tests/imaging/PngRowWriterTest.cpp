@@ -8,7 +8,6 @@
 #include <zlib.h>
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 using namespace writertest;
@@ -361,9 +360,10 @@ TEST(PngRowWriterPartsTest, MisfitPartsAndRowsAreRefusedAndLeaveNothing) {
     EXPECT_TRUE(namesIn(folder).empty());
 }
 
-// A writer given up on while another thread waits for room for a part far ahead: the
-// wait ends, finish fails, and nothing is left.
-TEST(PngRowWriterPartsTest, AbandonLetsAWaitingPartGo) {
+// A writer given up on while another thread hands over a part far ahead (waiting for
+// room, or about to): its call ends with a failure, finish fails, and nothing is left.
+// (StackedJoinTest shows a thread that surely waits being let go.)
+TEST(PngRowWriterPartsTest, AbandonStopsAPartAndLeavesNothing) {
     SandboxDir dir;
     const std::string folder = dir.path().toStdString();
     // Noise does not compress: 40 MiB of part 1 cannot all wait for part 0 (16 MiB of
@@ -378,7 +378,6 @@ TEST(PngRowWriterPartsTest, AbandonLetsAWaitingPartGo) {
     Status later = Status::success();
     std::thread ahead([&] { later = writer.writePartRows(1, noise.data(), partHeight); });
     // Part 0 never comes: part 1's pieces cannot be written, so it runs out of room.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     writer.abandon();
     ahead.join();
     EXPECT_FALSE(later.ok());
