@@ -74,6 +74,27 @@ bitmap(sys.argv[1] + "/palette-4.bmp", 4, 5, 3, 10, lambda x, y: (x * 3 + y) % 1
 bitmap(sys.argv[1] + "/palette-8.bmp", 8, 7, 2, 200, lambda x, y: (x * 37 + y * 101) % 256)
 PY
 convert palette-200.png -type Palette -compress RLE BMP3:"$b/palette-8-rle.bmp"
+# Run-length compressed bitmaps with every kind of escape (ImageMagick writes runs
+# only): runs, absolute runs of odd and even length, jumps, row ends, the end mark.
+python3 - "$b" <<'PY'
+import struct, sys
+def rle_bitmap(path, bits, width, height, colours, stream):
+    palette = b"".join(bytes((c * 41 % 256, c * 17 % 256, c * 89 % 256, 0)) for c in range(colours))
+    offset = 14 + 40 + len(palette)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 1 if bits == 8 else 2,
+                       len(stream), 2835, 2835, colours, 0)
+    head = b"BM" + struct.pack("<IHHI", offset + len(stream), 0, 0, offset)
+    open(path, "wb").write(head + info + palette + bytes(stream))
+rle_bitmap(sys.argv[1] + "/palette-8-rle-escapes.bmp", 8, 13, 7, 20, [
+    4, 1, 0, 3, 5, 6, 7, 0, 0, 4, 8, 9, 10, 11, 2, 2, 0, 0,   # runs, odd and even absolute runs
+    0, 2, 3, 1, 5, 12, 0, 0,                                  # a jump right and up
+    13, 14, 0, 0, 0, 0,                                       # an empty row
+    9, 15, 0, 2, 1, 0, 3, 19, 0, 1])                          # the end mark before the top
+rle_bitmap(sys.argv[1] + "/palette-4-rle.bmp", 4, 11, 5, 16, [
+    5, 0x12, 0, 5, 0x34, 0x56, 0x70, 0, 1, 0xf0, 0, 0,        # alternating pairs, padding
+    11, 0xab, 0, 0, 0, 2, 4, 1, 3, 0xcd, 0, 0,                # a jump, a run past nothing
+    0, 6, 0x98, 0x76, 0x54, 0, 5, 0x21])                      # the top row without end mark
+PY
 convert grey.png -type Bilevel BMP3:"$b/bilevel-1.bmp"
 convert grey.png -type Bilevel BMP2:"$b/bilevel-1-core.bmp"
 # Top-down: the same 24-bit rows with the height negated and the rows reversed.

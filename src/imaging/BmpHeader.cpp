@@ -34,9 +34,6 @@ bool validMask(std::uint32_t mask, unsigned bitsPerPixel) {
 
 Status compressionFailure(const InputFile& file, std::uint32_t compression) {
     switch (compression) {
-        case kRle8:
-        case kRle4:
-            return file.failure("run-length compressed bitmaps are not supported");
         case kJpeg:
         case kPng:
             return file.failure("bitmaps that hold JPEG or PNG data are not supported");
@@ -86,9 +83,23 @@ Status readBmpLayout(InputFile& file, BmpLayout& layout) {
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return file.failure("bitmaps with " + std::to_string(bits) +
                             " bits a pixel are not supported");
-    if (!layout.bottomUp && compression != kRgb && compression != kBitFields &&
-        compression != kAlphaBitFields)
+    layout.runLength = compression == kRle8 || compression == kRle4;
+    if (layout.runLength) {
+        const unsigned needed = compression == kRle8 ? 8 : 4;
+        if (bits != needed)
+            return file.failure("run-length compression of " + std::to_string(needed) +
+                                "-bit indices needs " + std::to_string(needed) +
+                                " bits a pixel, not " + std::to_string(bits));
+        // Its rows, and the jumps between them, run upwards from the bottom row.
+        if (!layout.bottomUp)
+            return file.failure(
+                "a run-length compressed bitmap must be stored bottom-up, "
+                "but its height is " +
+                std::to_string(height));
+    } else if (!layout.bottomUp && compression != kRgb && compression != kBitFields &&
+               compression != kAlphaBitFields) {
         return compressionFailure(file, compression);
+    }
 
     // Where the header ends: masks after a 40-byte header, then the palette.
     std::uint64_t headerEnd = kFileHeaderBytes + infoBytes;
@@ -110,7 +121,7 @@ Status readBmpLayout(InputFile& file, BmpLayout& layout) {
             !validMask(layout.blueMask, bits) ||
             (layout.alphaMask != 0 && !validMask(layout.alphaMask, bits)))
             return file.failure("the bitmap's channel masks are not valid");
-    } else if (compression != kRgb) {
+    } else if (compression != kRgb && !layout.runLength) {
         return compressionFailure(file, compression);
     } else if (bits == 16) {
         layout.redMask = 0x7c00;
@@ -140,10 +151,20 @@ Status readBmpLayout(InputFile& file, BmpLayout& layout) {
     if (layout.pixelOffset < headerEnd)
         return file.failure("the bitmap's pixel data offset " + std::to_string(layout.pixelOffset) +
                             " points into its header");
+    const std::uint64_t size = file.size();
+    // Compressed data has no size to check beforehand: its reader stops at the file's end.
+    if (layout.runLength) {
+        if (layout.pixelOffset >= size)
+            return file.failure(
+                "the file is truncated: its run-length data would start at "
+                "offset " +
+                std::to_string(layout.pixelOffset) + ", but the file has only " +
+                std::to_string(size) + " bytes");
+        return Status::success();
+    }
     layout.fileStride = (std::uint64_t{layout.width} * bits + 31) / 32 * 4;
     // The last row may lack its padding. Divisions keep the sums from overflowing.
     const std::uint64_t lastRowBytes = (std::uint64_t{layout.width} * bits + 7) / 8;
-    const std::uint64_t size = file.size();
     if (layout.pixelOffset > size || lastRowBytes > size - layout.pixelOffset ||
         layout.height - 1 > (size - layout.pixelOffset - lastRowBytes) / layout.fileStride)
         return file.failure("the file is truncated: its header claims " +

@@ -1,5 +1,7 @@
 #include "imaging/BmpReader.h"
 
+#include "imaging/BmpRunLengthDecoder.h"
+
 #include <algorithm>
 #include <bit>
 #include <new>
@@ -21,13 +23,20 @@ std::uint8_t BmpReader::Channel::from(std::uint32_t pixel) const {
     return static_cast<std::uint8_t>((value * std::uint64_t{255} + most / 2) / most);
 }
 
-BmpReader::BmpReader(InputFile&& file) : PictureReader(std::move(file)) {
+BmpReader::BmpReader(InputFile&& file) : WholePictureReader(std::move(file)) {
     m_info.format = PictureFormat::Bmp;
 }
 
 Status BmpReader::readHeader() {
     if (Status s = readBmpLayout(m_file, m_layout); !s) return s;
-    if (Status s = checkSize(m_layout.width, m_layout.height, 0); !s) return s;
+    if (m_layout.runLength) {
+        // Decoded whole: four bytes a pixel. The decoder's block of the file is small
+        // beside them, as the other readers' buffers are.
+        if (Status s = checkSize(m_layout.width, m_layout.height, 4); !s) return s;
+        if (Status s = BmpRunLengthDecoder(m_file, m_layout).decode(nullptr, 0); !s) return s;
+    } else if (Status s = checkSize(m_layout.width, m_layout.height, 0); !s) {
+        return s;
+    }
     auto channel = [](std::uint32_t mask) {
         Channel c;
         c.mask = mask;
@@ -86,21 +95,30 @@ void BmpReader::convertRow(const std::uint8_t* stored, std::uint8_t* rgba) const
             rgba[3] = m_alpha.mask != 0 ? m_alpha.from(pixel) : 255;
         }
     } else {
-        // Palette indices, the leftmost pixel in the highest bits of each byte. An
-        // index beyond the palette shows black.
+        // Palette indices, the leftmost pixel in the highest bits of each byte.
         const unsigned perByte = 8 / bits;
         const unsigned most = (1u << bits) - 1;
         for (std::uint32_t x = 0; x < width; ++x, rgba += 4) {
             const unsigned shift = 8 - bits * (x % perByte + 1);
-            const unsigned index = (stored[x / perByte] >> shift) & most;
-            static constexpr std::array<std::uint8_t, 4> kBlack = {0, 0, 0, 255};
-            const auto& colour = index < m_layout.palette.size() ? m_layout.palette[index] : kBlack;
+            const auto& colour = m_layout.colour((stored[x / perByte] >> shift) & most);
             std::copy(colour.begin(), colour.end(), rgba);
         }
     }
 }
 
+Status BmpReader::decodeWhole() {
+    if (Status s = m_whole.allocate(m_file, m_info.width, m_info.height); !s) return s;
+    if (Status s = BmpRunLengthDecoder(m_file, m_layout).decode(m_whole.data(), m_whole.stride());
+        !s) {
+        m_whole.release();
+        return s;
+    }
+    m_file.close();
+    return Status::success();
+}
+
 Status BmpReader::decodeRows(std::uint8_t* rgba, std::size_t stride, std::uint32_t rowCount) {
+    if (m_layout.runLength) return WholePictureReader::decodeRows(rgba, stride, rowCount);
     if (!m_alphaDecided)
         if (Status s = decideAlpha(); !s) return s;
     const std::uint64_t fileStride = m_layout.fileStride;

@@ -3,6 +3,7 @@
 #include "imaging/PictureTestSupport.h"
 
 #include "imaging/BmpRowWriter.h"
+#include "imaging/BmpTestSupport.h"
 #include "imaging/PictureReader.h"
 #include "support/SandboxDir.h"
 
@@ -11,6 +12,7 @@
 #include <fstream>
 
 using namespace picturetest;
+using namespace bmptest;
 
 namespace {
 
@@ -30,17 +32,8 @@ void PrintTo(const BmpCase& c, std::ostream* os) { *os << c.desc; }
 constexpr std::uint32_t kWidth = 5;  // odd, so rows need padding
 constexpr std::uint32_t kHeight = 3;
 
-void put(std::string& out, std::uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
-}
-
 std::uint8_t sample(std::uint32_t x, std::uint32_t y, int c) {
     return static_cast<std::uint8_t>(x * 53 + y * 97 + c * 71 + 13);
-}
-
-std::array<std::uint8_t, 4> paletteColour(unsigned index) {
-    return {static_cast<std::uint8_t>(index * 37), static_cast<std::uint8_t>(255 - index * 11),
-            static_cast<std::uint8_t>(index * 5 + 1), 255};
 }
 
 // The file for `c`, and the pixels a reader must give for it.

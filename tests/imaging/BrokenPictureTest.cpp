@@ -66,7 +66,7 @@ std::vector<BrokenCase> brokenCases() {
         {"broken/bmp-offset-into-header.bmp", "points into its header", true},
         {"broken/bmp-width-negative.bmp", "-4 x 4", true},
         {"broken/bmp-height-most-negative.bmp", "-2147483648", true},
-        {"broken/bmp-run-length.bmp", "run-length", true},
+        {"broken/bmp-run-length-top-down.bmp", "must be stored bottom-up", true},
         {"broken/bmp-bits-7.bmp", "7 bits", true},
         {"broken/bmp-header-size-20.bmp", "20 bytes", true},
         {"broken/bmp-truncated.bmp", "truncated", true},
@@ -95,6 +95,7 @@ std::vector<BrokenCase> brokenCases() {
         {"hostile/png-2000000x1-16bit.png", "a side may have at most 1048576 pixels", true},
         {"hostile/png-interlaced-16bit-10000x10000.png", "decoding it would take 1144 MiB",
          true},
+        {"hostile/bmp-rle8-16385x16384.bmp", "more than the 268435456", true},
     };
     cases.insert(cases.end(), hostile.begin(), hostile.end());
     for (const std::string& name :

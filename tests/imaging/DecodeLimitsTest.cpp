@@ -53,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         WithinCase{"limits/png-1x1048576.png", 1, 1048576, {0, 0, 0, 255}},
         WithinCase{"limits/jpeg-progressive-13376x13376.jpg", 13376, 13376, {}},
         WithinCase{"limits/webp-lossless-11585x11585.webp", 11585, 11585, {}},
-        WithinCase{"limits/webp-lossy-16383x16383.webp", 16383, 16383, {}}));
+        WithinCase{"limits/webp-lossy-16383x16383.webp", 16383, 16383, {}},
+        WithinCase{"limits/bmp-rle8-16384x16384.bmp", 16384, 16384, {}}));
 
 }  // namespace

@@ -170,3 +170,21 @@ write("../limits/png-1x1048576.png", png(1, 1048576, 1, 0, 0, b"\0\0" * 1048576)
 write("png-2000000x1-16bit.png", png(2000000, 1, 16, 6, 0, b""))
 # Interlaced 16-bit: 381 MiB of pixels, three times as much decoded at 16 bits.
 write("png-interlaced-16bit-10000x10000.png", png(10000, 10000, 16, 6, 1, b""))
+
+
+# Bitmap -----------------------------------------------------------------------------
+
+def rle8_bitmap(width, height, stream):
+    """A run-length compressed bitmap of one black palette entry."""
+    palette = bytes(4)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 1, len(stream), 2835, 2835, 1, 0)
+    offset = 14 + len(info) + len(palette)
+    return (b"BM" + struct.pack("<IHHI", offset + len(stream), 0, 0, offset) + info + palette +
+            stream)
+
+
+# Run-length compressed pictures are decoded whole. An end-of-bitmap mark alone
+# leaves every pixel transparent, so two bytes can stand for any size.
+write("bmp-rle8-16385x16384.bmp", rle8_bitmap(16385, 16384, b"\0\1"))
+# 1 GiB of pixels, just within.
+write("../limits/bmp-rle8-16384x16384.bmp", rle8_bitmap(16384, 16384, b"\0\1"))
