@@ -93,8 +93,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, TavlomerPlacementTest,
                          ::testing::Values(PlacementCase{"horizontal", 130, 80, 100, 0},
                                            PlacementCase{"vertical", 100, 130, 0, 50}));
 
-// Pictures of every PNG colour type and depth, interlaced ones, JPEG, WebP and a
-// bitmap, joined both ways; the judge decodes inputs and output with Qt.
+// Pictures of every PNG colour type and depth, interlaced ones, JPEG of every kind, WebP
+// and a bitmap, joined both ways; the judge decodes inputs and output with Qt.
 class TavlomerMixedTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(TavlomerMixedTest, JoinsEveryKindOfPicture) {
@@ -103,6 +103,9 @@ TEST_P(TavlomerMixedTest, JoinsEveryKindOfPicture) {
         "pngsuite/basi3p02.png", "pngsuite/tbrn2c08.png",        "pngsuite/basn4a08.png",
         "pngsuite/basi6a16.png", "pngsuite/s35n3p04.png",        "pngsuite/tp1n3p08.png",
         "pictures/photo.jpg",    "pictures/alpha-lossless.webp", "pictures/photo-lossy.webp",
+        // JPEG of every kind the decoder reads a band at a time, several at once.
+        "pictures/photo-progressive.jpg", "pictures/photo-420.jpg", "pictures/photo-cmyk.jpg",
+        "pictures/photo-grey.jpg",
     };
     SandboxDir dir;
     QStringList paths;
