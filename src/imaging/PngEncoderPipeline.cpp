@@ -10,9 +10,11 @@ namespace {
 // hand rows over in bands of up to a few MiB; this is enough for the workers to go on
 // with one band while the next is prepared.
 constexpr std::size_t rowBytesHeld = std::size_t{8} << 20;
-// Compressed pieces waiting for those before them: enough for a reader to be a whole
-// picture of a few megapixels ahead of another.
-constexpr std::size_t waitingBytesHeld = std::size_t{16} << 20;
+// Compressed pieces waiting for those before them: a screenshot of a few megapixels
+// compresses to about 1 MiB, so a reader can be a few such pictures ahead of another.
+// More room does not make photos (which compress less) join faster, only take more
+// memory: the encoders are busy all the same.
+constexpr std::size_t waitingBytesHeld = std::size_t{4} << 20;
 
 }  // namespace
 

@@ -366,7 +366,7 @@ TEST(PngRowWriterPartsTest, MisfitPartsAndRowsAreRefusedAndLeaveNothing) {
 TEST(PngRowWriterPartsTest, AbandonStopsAPartAndLeavesNothing) {
     SandboxDir dir;
     const std::string folder = dir.path().toStdString();
-    // Noise does not compress: 40 MiB of part 1 cannot all wait for part 0 (16 MiB of
+    // Noise does not compress: 40 MiB of part 1 cannot all wait for part 0 (4 MiB of
     // pieces wait, 8 MiB of rows are encoded).
     const std::uint32_t w = 2048, partHeight = 5000;
     std::vector<std::uint8_t> noise(std::size_t{w} * 4 * partHeight);
