@@ -21,14 +21,6 @@ Pixels pattern(std::uint32_t width, std::uint32_t height, std::uint32_t seed) {
     return p;
 }
 
-template <class Writer>
-void write(const std::string& path, const Pixels& pixels) {
-    Writer writer;
-    ASSERT_TRUE(writer.open(path, pixels.width, pixels.height).ok());
-    ASSERT_TRUE(writer.writeRows(pixels.rgba.data(), pixels.height).ok());
-    ASSERT_TRUE(writer.finish().ok());
-}
-
 class JoinComposerTest : public ::testing::TestWithParam<JoinMode> {
 protected:
     void SetUp() override {
@@ -40,9 +32,9 @@ protected:
                                      (seed % 2 ? ".bmp" : ".png");
             m_pictures.push_back(pattern(size.width, size.height, seed));
             if (seed % 2)
-                write<BmpRowWriter>(path, m_pictures.back());
+                writePicture<BmpRowWriter>(path, m_pictures.back());
             else
-                write<PngRowWriter>(path, m_pictures.back());
+                writePicture<PngRowWriter>(path, m_pictures.back());
             m_paths.push_back(path);
             m_sizes.push_back(size);
             ++seed;
@@ -97,7 +89,7 @@ TEST_P(JoinComposerTest, StopsWhenThePlaceToWriteFails) {
 TEST_P(JoinComposerTest, RefusesAPictureThatChangedSinceItWasLaidOut) {
     JoinLayout layout;
     ASSERT_TRUE(layoutPictures(GetParam(), m_sizes, layout).ok());
-    write<PngRowWriter>(m_paths[2], pattern(5, 5, 1));
+    writePicture<PngRowWriter>(m_paths[2], pattern(5, 5, 1));
     const Status status =
         composeJoin(GetParam(), m_paths, m_sizes, layout,
                     [](const std::uint8_t*, std::uint32_t) { return Status::success(); });

@@ -68,6 +68,15 @@ inline Pixels qtPixels(const std::string& path) {
     return pixels;
 }
 
+// Saves `pixels` through one of our row writers (PngRowWriter, BmpRowWriter).
+template <class Writer>
+void writePicture(const std::string& path, const Pixels& pixels) {
+    Writer writer;
+    ASSERT_TRUE(writer.open(path, pixels.width, pixels.height).ok());
+    ASSERT_TRUE(writer.writeRows(pixels.rgba.data(), pixels.height).ok());
+    ASSERT_TRUE(writer.finish().ok());
+}
+
 // Copies `from` into `to` with its top-left corner at (x, y).
 inline void place(const Pixels& from, Pixels& to, std::uint32_t x, std::uint32_t y) {
     for (std::uint32_t r = 0; r < from.height; ++r)

@@ -32,14 +32,6 @@ Pixels noise(std::uint32_t width, std::uint32_t height, std::uint32_t seed) {
     return p;
 }
 
-template <class Writer>
-void write(const std::string& path, const Pixels& pixels) {
-    Writer writer;
-    ASSERT_TRUE(writer.open(path, pixels.width, pixels.height).ok());
-    ASSERT_TRUE(writer.writeRows(pixels.rgba.data(), pixels.height).ok());
-    ASSERT_TRUE(writer.finish().ok());
-}
-
 // Cuts the end off a file, so that reading it fails after most of its rows.
 void cutEnd(const std::string& path, std::uintmax_t bytes) {
     std::filesystem::resize_file(path, std::filesystem::file_size(path) - bytes);
@@ -52,9 +44,9 @@ protected:
     // A picture saved as PNG (or bitmap) and remembered for the layout.
     void add(const std::string& name, const Pixels& pixels) {
         if (name.ends_with(".bmp"))
-            write<BmpRowWriter>(path(name), pixels);
+            writePicture<BmpRowWriter>(path(name), pixels);
         else
-            write<PngRowWriter>(path(name), pixels);
+            writePicture<PngRowWriter>(path(name), pixels);
         m_pictures.push_back(pixels);
         m_paths.push_back(path(name));
         m_sizes.push_back({pixels.width, pixels.height});
