@@ -86,7 +86,7 @@ struct PngRowWriter::Impl {
     }
 
     // Lays the parts out as segments: each part starts a new one.
-    void plan(std::vector<std::uint32_t> heights) {
+    void plan(const std::vector<std::uint32_t>& heights) {
         parts.assign(heights.size(), Part{});
         segmentCount = 0;
         for (std::size_t i = 0; i < heights.size(); ++i) {

@@ -165,21 +165,13 @@ TEST_F(StackedJoinTest, AFailedWriteStopsBothReaders) {
     add("a.png", mixed(500, 800, 1));
     add("b.png", mixed(500, 800, 2));
     add("c.png", mixed(500, 800, 3));
+    // From the fifth band on, every write fails, as the writer's do once one has.
     std::atomic<int> calls{0};
     const PartSink sink{[&](std::size_t, const std::uint8_t*, std::uint32_t) {
-                            return ++calls == 5 ? Status::failure("disk full") : Status::success();
+                            return ++calls >= 5 ? Status::failure("disk full") : Status::success();
                         },
                         {}};
-    // The sink keeps failing once it has failed, as the writer does.
-    std::atomic<bool> failed{false};
-    const PartSink stays{[&](std::size_t part, const std::uint8_t* rgba, std::uint32_t rows) {
-                             if (failed) return Status::failure("disk full");
-                             Status s = sink.rows(part, rgba, rows);
-                             if (!s) failed = true;
-                             return s;
-                         },
-                         {}};
-    const Status status = composeStacked(m_paths, m_sizes, 500, stays, 2);
+    const Status status = composeStacked(m_paths, m_sizes, 500, sink, 2);
     EXPECT_EQ(status.message(), "disk full");
 }
 
