@@ -39,7 +39,7 @@ Bytes cut(Bytes b, std::size_t size) {
 
 Bytes prefixed(const Bytes& tiff) {
     Bytes b = {'E', 'x', 'i', 'f', 0, 0};
-    b.insert(b.end(), tiff.begin(), tiff.end());
+    append(b, tiff);
     return b;
 }
 

@@ -103,6 +103,23 @@ inline ::testing::AssertionResult showsBlocks(const Pixels& pixels, const std::s
     return ::testing::AssertionSuccess();
 }
 
+// The `width` x `height` part of `pixels` whose top-left corner is (x, y).
+inline Pixels crop(const Pixels& pixels, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+                   std::uint32_t height) {
+    Pixels part = blankPixels(width, height);
+    for (std::uint32_t r = 0; r < height; ++r)
+        std::memcpy(part.at(0, r), pixels.at(x, y + r), std::size_t{width} * 4);
+    return part;
+}
+
+// `bytes` added at the end of `out`.
+inline void append(Bytes& out, const std::uint8_t* bytes, std::size_t count) {
+    const std::size_t at = out.size();
+    out.resize(at + count);
+    if (count != 0) std::memcpy(out.data() + at, bytes, count);
+}
+inline void append(Bytes& out, const Bytes& bytes) { append(out, bytes.data(), bytes.size()); }
+
 inline void put16(Bytes& b, std::size_t at, unsigned v, bool big) {
     b[at] = static_cast<std::uint8_t>(big ? v >> 8 : v);
     b[at + 1] = static_cast<std::uint8_t>(big ? v : v >> 8);
@@ -171,13 +188,14 @@ inline Bytes encodeJpeg(const Pixels& pixels, int quality = 95) {
 inline Bytes withJpegExif(const Bytes& jpeg, const Bytes& tiff) {
     static const std::uint8_t name[] = {'E', 'x', 'i', 'f', 0, 0};
     const std::size_t length = 2 + sizeof name + tiff.size();
-    Bytes segment = {0xff, 0xe1, static_cast<std::uint8_t>(length >> 8),
-                     static_cast<std::uint8_t>(length)};
-    segment.insert(segment.end(), name, name + sizeof name);
-    segment.insert(segment.end(), tiff.begin(), tiff.end());
-    Bytes out(jpeg.begin(), jpeg.begin() + 2);
-    out.insert(out.end(), segment.begin(), segment.end());
-    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    const std::uint8_t marker[] = {0xff, 0xe1, static_cast<std::uint8_t>(length >> 8),
+                                   static_cast<std::uint8_t>(length)};
+    Bytes out;
+    append(out, jpeg.data(), 2);
+    append(out, marker, sizeof marker);
+    append(out, name, sizeof name);
+    append(out, tiff);
+    append(out, jpeg.data() + 2, jpeg.size() - 2);
     return out;
 }
 
@@ -197,10 +215,10 @@ inline Bytes withPngExif(const Bytes& png, const Bytes& tiff) {
     while (at + 8 <= png.size() && std::memcmp(png.data() + at + 4, "IDAT", 4) != 0)
         at += 12 + ((std::size_t{png[at]} << 24) | (std::size_t{png[at + 1]} << 16) |
                     (std::size_t{png[at + 2]} << 8) | png[at + 3]);
-    Bytes out(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(at));
-    const Bytes chunk = pngChunk("eXIf", tiff);
-    out.insert(out.end(), chunk.begin(), chunk.end());
-    out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(at), png.end());
+    Bytes out;
+    append(out, png.data(), at);
+    append(out, pngChunk("eXIf", tiff));
+    append(out, png.data() + at, png.size() - at);
     return out;
 }
 
@@ -225,13 +243,13 @@ inline Bytes withWebpExif(const Bytes& simple, std::uint32_t width, std::uint32_
         header[4 + i] = static_cast<std::uint8_t>((width - 1) >> (8 * i));
         header[7 + i] = static_cast<std::uint8_t>((height - 1) >> (8 * i));
     }
-    out.insert(out.end(), header.begin(), header.end());
-    out.insert(out.end(), simple.begin() + 12, simple.end());
+    append(out, header);
+    append(out, simple.data() + 12, simple.size() - 12);
     Bytes exif = {'E', 'X', 'I', 'F', 0, 0, 0, 0};
     put32(exif, 4, static_cast<std::uint32_t>(tiff.size()), false);
-    exif.insert(exif.end(), tiff.begin(), tiff.end());
+    append(exif, tiff);
     if (tiff.size() % 2 == 1) exif.push_back(0);
-    out.insert(out.end(), exif.begin(), exif.end());
+    append(out, exif);
     put32(out, 4, static_cast<std::uint32_t>(out.size() - 8), false);
     return out;
 }
