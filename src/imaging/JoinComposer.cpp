@@ -36,18 +36,10 @@ Status fillColumns(const std::string& path, const PictureSize& size, std::uint32
                    SideBySidePicture& p, RowBand& band, std::uint32_t count) {
     const std::uint32_t rows = std::min(count, p.rowsLeft);
     const std::size_t rowBytes = std::size_t{size.width} * 4;
+    bool justOpened = false;
     if (rows > 0 && !p.opened) {
-        p.opened = true;
+        p.opened = justOpened = true;
         if (Status s = PictureReader::reopen(path, size.width, size.height, p.reader); !s) return s;
-        if (p.rowsLeft > rows && std::uint64_t{p.rowsLeft} * rowBytes <= heldPictureBytes) {
-            try {
-                p.held.resize(std::size_t{p.rowsLeft} * rowBytes);
-            } catch (const std::bad_alloc&) {
-                return pictureReadFailure(path, "not enough memory to decode the picture");
-            }
-            if (Status s = p.reader->readRows(p.held.data(), rowBytes, p.rowsLeft); !s) return s;
-            p.reader.reset();
-        }
     }
     std::uint8_t* at = band.row(0) + std::size_t{x} * 4;
     if (rows > 0 && p.reader) {
@@ -57,6 +49,16 @@ Status fillColumns(const std::string& path, const PictureSize& size, std::uint32
             std::memcpy(at + r * band.stride(), p.held.data() + p.heldAt, rowBytes);
     }
     p.rowsLeft -= rows;
+    // The rows later bands need of a small picture: all read now, and the file closed.
+    if (justOpened && p.rowsLeft > 0 && std::uint64_t{p.rowsLeft} * rowBytes <= heldPictureBytes) {
+        try {
+            p.held.resize(std::size_t{p.rowsLeft} * rowBytes);
+        } catch (const std::bad_alloc&) {
+            return pictureReadFailure(path, "not enough memory to decode the picture");
+        }
+        if (Status s = p.reader->readRows(p.held.data(), rowBytes, p.rowsLeft); !s) return s;
+        p.reader.reset();
+    }
     // Done with this picture: give its memory and file back.
     if (p.rowsLeft == 0 && p.opened) {
         p.reader.reset();

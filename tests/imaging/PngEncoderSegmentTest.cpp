@@ -101,7 +101,9 @@ TEST(PngEncoderSegmentTest, KeepsTheSmallerOfFilteredAndUnfiltered) {
         const bool compressible = fastSize * 4 < expected.size();
         EXPECT_EQ(compressible, &rows == &textRows_) << "compressed to " << fastSize << " of " << expected.size();
         EXPECT_EQ(piece.size, compressible ? std::min(fastSize, strongSize) : fastSize);
-        if (compressible) EXPECT_LT(strongSize, fastSize) << "the strong compressor should win on text";
+        if (compressible) {
+            EXPECT_LT(strongSize, fastSize) << "the strong compressor should win on text";
+        }
         EXPECT_TRUE(inflateRaw(piece.deflate.data(), piece.size, expected.size()) == expected);
         EXPECT_EQ(piece.filteredBytes, expected.size());
         EXPECT_EQ(piece.adler, adler32(1, expected.data(), static_cast<uInt>(expected.size())));
