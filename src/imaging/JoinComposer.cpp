@@ -36,9 +36,20 @@ Status fillColumns(const std::string& path, const PictureSize& size, std::uint32
                    SideBySidePicture& p, RowBand& band, std::uint32_t count) {
     const std::uint32_t rows = std::min(count, p.rowsLeft);
     const std::size_t rowBytes = std::size_t{size.width} * 4;
-    bool justOpened = false;
+    bool hold = false;
     if (rows > 0 && !p.opened) {
-        p.opened = justOpened = true;
+        p.opened = true;
+        const std::uint32_t later = p.rowsLeft - rows;
+        hold = later > 0 && std::uint64_t{later} * rowBytes <= heldPictureBytes;
+        // Before the decoder's memory, so that memory, given back soon, does not
+        // leave the held rows of many pictures scattered among free gaps.
+        if (hold) {
+            try {
+                p.held.resize(std::size_t{later} * rowBytes);
+            } catch (const std::bad_alloc&) {
+                return pictureReadFailure(path, "not enough memory to decode the picture");
+            }
+        }
         if (Status s = PictureReader::reopen(path, size.width, size.height, p.reader); !s) return s;
     }
     std::uint8_t* at = band.row(0) + std::size_t{x} * 4;
@@ -50,12 +61,7 @@ Status fillColumns(const std::string& path, const PictureSize& size, std::uint32
     }
     p.rowsLeft -= rows;
     // The rows later bands need of a small picture: all read now, and the file closed.
-    if (justOpened && p.rowsLeft > 0 && std::uint64_t{p.rowsLeft} * rowBytes <= heldPictureBytes) {
-        try {
-            p.held.resize(std::size_t{p.rowsLeft} * rowBytes);
-        } catch (const std::bad_alloc&) {
-            return pictureReadFailure(path, "not enough memory to decode the picture");
-        }
+    if (hold) {
         if (Status s = p.reader->readRows(p.held.data(), rowBytes, p.rowsLeft); !s) return s;
         p.reader.reset();
     }
