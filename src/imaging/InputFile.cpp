@@ -1,10 +1,14 @@
 #include "imaging/InputFile.h"
 
+#include "imaging/FileKind.h"
+
 #include <cerrno>
 #include <cstring>
 #include <new>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 Status pictureReadFailure(const std::string& path, const std::string& reason) {
     return Status::failure("cannot read picture '" + path + "': " + reason);
@@ -14,14 +18,36 @@ Status InputFile::failure(const std::string& reason) const {
     return pictureReadFailure(m_path, reason);
 }
 
+// The file is opened without waiting (a FIFO would wait for a writer, a device for
+// its hardware), looked at through the open descriptor, so that what is checked is
+// what is read, and refused unless it is a regular file.
 Status InputFile::open(const std::string& path) {
     m_path = path;
-    m_stream.reset(std::fopen(path.c_str(), "rb"));
-    if (!m_stream) return failure(std::strerror(errno));
+    m_stream.reset();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return failure(std::strerror(errno));
     struct stat info {};
-    if (fstat(fileno(m_stream.get()), &info) != 0) return failure(std::strerror(errno));
-    if (S_ISDIR(info.st_mode)) return failure("it is a folder");
-    if (!S_ISREG(info.st_mode)) return failure("it is not a regular file");
+    if (fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return failure(std::strerror(error));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return failure(notRegularFileReason(info.st_mode));
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+        const int error = errno;
+        ::close(fd);
+        return failure(std::strerror(error));
+    }
+    m_stream.reset(fdopen(fd, "rb"));
+    if (!m_stream) {
+        const int error = errno;
+        ::close(fd);
+        return failure(std::strerror(error));
+    }
     m_size = static_cast<std::uint64_t>(info.st_size);
     return Status::success();
 }
