@@ -1,6 +1,7 @@
 #include "imaging/AtomicFile.h"
 
 #include "imaging/FileKind.h"
+#include "imaging/PartialFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,10 +58,14 @@ Status AtomicFile::open(const std::string& path) {
     if (name.empty() || name == "." || name == "..") return failure("the name is not a file name");
     if (Status s = checkTarget(); !s) return s;
     // Created like any new file (0666 less the umask), but never over an existing one.
+    // Recorded as it is created, so that a stop removes it (see StopSignals.h).
+    PartialFiles& partial = PartialFiles::instance();
     for (int attempt = 0; attempt < 100; ++attempt) {
         m_tempPath = folder + "." + name + "." + randomSuffix();
+        const auto held = partial.lock();
         m_fd = ::open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd >= 0) {
+            partial.add(m_tempPath);
             m_buffer.reserve(bufferCapacity);
             return Status::success();
         }
@@ -121,7 +126,18 @@ Status AtomicFile::commit() {
         discard();
         return s;
     }
-    if (::rename(m_tempPath.c_str(), m_path.c_str()) != 0) return failWithErrno(errno);
+    {
+        PartialFiles& partial = PartialFiles::instance();
+        const auto held = partial.lock();
+        if (::rename(m_tempPath.c_str(), m_path.c_str()) != 0) {
+            const int error = errno;
+            ::unlink(m_tempPath.c_str());
+            partial.forget(m_tempPath);
+            m_tempPath.clear();
+            return failure(std::strerror(error));
+        }
+        partial.forget(m_tempPath);
+    }
     m_tempPath.clear();
     return Status::success();
 }
@@ -132,7 +148,10 @@ void AtomicFile::discard() {
         m_fd = -1;
     }
     if (!m_tempPath.empty()) {
+        PartialFiles& partial = PartialFiles::instance();
+        const auto held = partial.lock();
         ::unlink(m_tempPath.c_str());
+        partial.forget(m_tempPath);
         m_tempPath.clear();
     }
     m_buffer.clear();

@@ -1,5 +1,6 @@
 #include "imaging/JoinComposer.h"
 
+#include "imaging/JoinMemory.h"
 #include "imaging/PictureReader.h"
 #include "imaging/StackedJoin.h"
 
@@ -88,16 +89,25 @@ Status composeJoin(JoinMode mode, const std::vector<std::string>& paths,
 }
 
 Status joinPictures(JoinMode mode, const std::vector<std::string>& paths,
-                    const std::string& outputPath, const PngEncodeOptions& options) {
+                    const std::string& outputPath, const PngEncodeOptions& options,
+                    const MachineMemory& machine) {
+    std::vector<PictureInfo> pictures;
     std::vector<PictureSize> sizes;
+    pictures.reserve(paths.size());
     sizes.reserve(paths.size());
     for (const std::string& path : paths) {
         PictureInfo info;
         if (Status s = PictureReader::readInfo(path, info); !s) return s;
+        pictures.push_back(info);
         sizes.push_back({info.width, info.height});
     }
     JoinLayout layout;
     if (Status s = layoutPictures(mode, sizes, layout); !s) return s;
+    // A join the machine cannot hold is refused now, not part-way or by the system.
+    if (Status s = checkMemory(joinMemoryNeeded(mode, layout, pictures), machine,
+                               "cannot join the pictures: they need");
+        !s)
+        return s;
 
     PngRowWriter writer;
     if (Status s = writer.open(outputPath, layout.width, layout.height, options); !s) return s;

@@ -1,4 +1,5 @@
 // tavlomer: the joiner tool. See TavlomerCommand.h.
+#include "imaging/StopSignals.h"
 #include "joiner/TavlomerCommand.h"
 
 #include <iostream>
@@ -6,6 +7,8 @@
 #include <sys/resource.h>
 
 int main(int argc, char** argv) {
+    // Asked to stop, the tool removes its half-written output first.
+    removePartialFilesWhenStopped();
     // A side-by-side join keeps every picture open at once: allow as many open
     // files as the system lets this process have.
     rlimit files{};
