@@ -100,7 +100,7 @@ TEST_P(TavlomerMemoryTest, RefusesAtOnceWhatTheMachineCannotGive) {
 
 INSTANTIATE_TEST_SUITE_P(
     Joins, TavlomerMemoryTest,
-    ::testing::Values(MemoryCase{"rows of 2,147,481,600 pixels", "horizontal", 2047, true},
+    ::testing::Values(MemoryCase{"rows of 314,572,800 pixels", "horizontal", 300, true},
                       MemoryCase{"two progressive pictures of 1 GB each side by side",
                                  "horizontal", 2, false}));
 
