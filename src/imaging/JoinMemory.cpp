@@ -36,7 +36,21 @@ std::uint64_t joinMemoryNeeded(JoinMode mode, const JoinLayout& layout,
     std::uint64_t needed = add(kProcessBytes, canvasBytes(layout.width));
     std::vector<std::uint64_t> readers;
     readers.reserve(pictures.size());
-    for (const PictureInfo& picture : pictures) readers.push_back(picture.memoryBytes);
+    // Side by side: the small pictures' pixels, and the largest two of their readers,
+    // which are open only while such a picture is read whole.
+    std::uint64_t largestHeldReaders[kStackedReaders] = {0, 0};
+    for (const PictureInfo& picture : pictures) {
+        const std::uint64_t pixels = std::uint64_t{picture.width} * picture.height * 4;
+        if (mode == JoinMode::Horizontal && pixels <= kHeldPictureBytes) {
+            needed = add(needed, pixels);
+            std::uint64_t reader = picture.memoryBytes;
+            for (std::uint64_t& largest : largestHeldReaders)
+                if (reader > largest) std::swap(reader, largest);
+        } else {
+            readers.push_back(picture.memoryBytes);
+        }
+    }
+    for (const std::uint64_t reader : largestHeldReaders) needed = add(needed, reader);
     if (mode == JoinMode::Vertical && readers.size() > kStackedReaders) {
         std::partial_sort(readers.begin(), readers.begin() + kStackedReaders, readers.end(),
                           std::greater<>());

@@ -9,11 +9,17 @@
 #include <string>
 #include <vector>
 
+// Side by side, a picture whose rows left after the first band take at most this much
+// is read whole when the first band needs it, and closed: its rows are all it holds.
+inline constexpr std::uint64_t kHeldPictureBytes = std::uint64_t{128} << 10;
+
 // What a join holds in memory at once, worked out from its layout and its pictures'
 // headers before any pixel is decoded: the process itself, the rows of the canvas
 // being composed and encoded (about six canvas rows, at least 16 MiB), and what each
 // open picture's reader holds (PictureInfo::memoryBytes). Side by side every picture
-// is open at once; stacked, two are, each read into a band of its own.
+// is open at once, but for small ones (at most kHeldPictureBytes of pixels), which hold
+// their pixels alone once read, two of them read at a time; stacked, two pictures are
+// open, each read into a band of its own.
 std::uint64_t joinMemoryNeeded(JoinMode mode, const JoinLayout& layout,
                                const std::vector<PictureInfo>& pictures);
 

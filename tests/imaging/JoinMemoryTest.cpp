@@ -41,18 +41,26 @@ std::uint64_t needed(JoinMode mode, const std::vector<PictureInfo>& pictures) {
     return joinMemoryNeeded(mode, layout, pictures);
 }
 
-// Side by side every picture is open at once; stacked, only two are: more small
-// pictures cost a stack nothing, while side by side each adds what its reader holds.
+// Side by side every picture is open at once; stacked, only two are: more pictures
+// cost a stack nothing, while side by side each adds what its reader holds.
 TEST(JoinMemory, SideBySideHoldsEveryPictureAndAStackTheTwoLargest) {
-    const std::vector<PictureInfo> two = {picture(100, 100, 300 * kMB),
-                                          picture(100, 100, 200 * kMB)};
+    const std::vector<PictureInfo> two = {picture(400, 400, 300 * kMB),
+                                          picture(400, 400, 200 * kMB)};
     std::vector<PictureInfo> more = two;
-    for (int i = 0; i < 10; ++i) more.push_back(picture(100, 100, 50 * kMB));
+    for (int i = 0; i < 10; ++i) more.push_back(picture(400, 400, 50 * kMB));
 
     EXPECT_EQ(needed(JoinMode::Vertical, more), needed(JoinMode::Vertical, two));
     EXPECT_GE(needed(JoinMode::Horizontal, more), needed(JoinMode::Horizontal, two) + 500 * kMB);
     EXPECT_GE(needed(JoinMode::Vertical, two), 500 * kMB);
     EXPECT_GE(needed(JoinMode::Horizontal, two), 500 * kMB);
+}
+
+// Side by side, a small picture is read whole and closed: a thousand icons hold their
+// pixels, not a thousand readers.
+TEST(JoinMemory, SmallPicturesSideBySideHoldTheirPixelsOnly) {
+    const std::vector<PictureInfo> icons(1000, picture(64, 64, kMB));
+    EXPECT_LT(needed(JoinMode::Horizontal, icons), 1000 * kMB / 4);
+    EXPECT_GT(needed(JoinMode::Horizontal, icons), 1000 * std::uint64_t{64 * 64 * 4});
 }
 
 // Rows of a very wide canvas are held several times over (composed, waiting for the
