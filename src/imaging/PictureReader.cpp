@@ -140,5 +140,10 @@ Status PictureReader::checkSize(std::uint32_t width, std::uint32_t height,
                        " MiB, more than the " +
                        std::to_string(DecodeLimits::kMaxDecodeBytes >> 20) +
                        " MiB a picture may take");
+    // Beside those, a reader keeps a few rows (the one being decoded, the one above it,
+    // at up to eight bytes a pixel) and the decoder's state (tables, an inflate window).
+    constexpr std::uint64_t kRowBytesPerPixel = 24;
+    constexpr std::uint64_t kDecoderStateBytes = std::uint64_t{256} << 10;
+    m_info.memoryBytes = decodeBytes + width * kRowBytesPerPixel + kDecoderStateBytes;
     return Status::success();
 }
