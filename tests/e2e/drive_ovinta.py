@@ -32,7 +32,7 @@ class Failure(Exception):
     pass
 
 
-def wait_for(what, probe, timeout=WAIT):
+def wait_for(what, probe, timeout=WAIT, pause=0.05):
     """Polls `probe` until it gives something true; fails with `what` otherwise."""
     end = time.monotonic() + timeout
     while True:
@@ -44,7 +44,7 @@ def wait_for(what, probe, timeout=WAIT):
             return result
         if time.monotonic() > end:
             raise Failure("timed out waiting for " + what)
-        time.sleep(0.05)
+        time.sleep(pause)
 
 
 class Session:
@@ -224,11 +224,9 @@ def answer_box(session, expected_text, button):
     wait_for("the message box to close", lambda: message_box(session.app) is None)
 
 
-def ask_window_to_close(session):
-    """What a window manager sends when the user closes the window."""
+def program_window(session):
+    """The X window of the program's main window, and the display it is on."""
     x = xdisplay.Display(session.env["DISPLAY"])
-    wm_protocols = x.intern_atom("WM_PROTOCOLS")
-    wm_delete = x.intern_atom("WM_DELETE_WINDOW")
     pid = session.program.pid
     targets = []
 
@@ -246,11 +244,111 @@ def ask_window_to_close(session):
     walk(x.screen().root)
     if not targets:
         raise Failure("no X window of the program to close")
-    event = protocol.event.ClientMessage(window=targets[0], client_type=wm_protocols,
+    return x, targets[0]
+
+
+def send_close(x, window):
+    """What a window manager sends when the user closes the window."""
+    wm_protocols = x.intern_atom("WM_PROTOCOLS")
+    wm_delete = x.intern_atom("WM_DELETE_WINDOW")
+    event = protocol.event.ClientMessage(window=window, client_type=wm_protocols,
                                          data=(32, [wm_delete, X.CurrentTime, 0, 0, 0]))
-    targets[0].send_event(event, event_mask=X.NoEventMask)
+    window.send_event(event, event_mask=X.NoEventMask)
     x.flush()
+
+
+def ask_window_to_close(session):
+    x, window = program_window(session)
+    send_close(x, window)
     x.close()
+
+
+def add_through_dialog(session, window, path):
+    """Adds `path` with "Add PNG File(s)", typing it into the real file dialog."""
+    title = "Add File(s) - Hold Ctrl to select multiple files"
+    press_button(window, "Add PNG File(s)")
+    dialog = wait_for("the file dialog", lambda: find(session.app, "dialog", title))
+    session.screenshot("file-dialog")
+    wait_for("the file name field", lambda: [
+        t for t in find_all(dialog, "text") if t.getState().contains(pyatspi.STATE_FOCUSED)])
+    xdotool("type", "--delay", "5", path)
+    xdotool("key", "Return")
+    wait_for("the dialog to close", lambda: find(session.app, "dialog", title) is None)
+
+
+def set_slider(window, percent):
+    slider = find(window, "slider")
+    click(slider)
+    value = slider.queryValue()
+    for _ in range(200):
+        if round(value.currentValue) == percent:
+            break
+        xdotool("key", "Right" if value.currentValue < percent else "Left")
+        time.sleep(0.01)
+    wait_for("the slider at %d" % percent,
+             lambda: round(slider.queryValue().currentValue) == percent)
+
+
+def wait_for_end(session, stage):
+    try:
+        session.program.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        raise Failure("the program still runs 5 s after its window was closed %s" % stage)
+
+
+def check_nothing_left(session, stage):
+    """Nothing of the join is left: no result, no composed bitmap, no hidden
+    partial file in the output folder, no tool copy in the temporary folder."""
+    left = sorted(os.listdir(session.desktop))
+    if left:
+        raise Failure("closing the window %s left %s in the output folder" % (stage, left))
+    private = os.path.join(session.temp, "ovinta-%d" % os.geteuid())
+    tools = [t for t in ("nconvert", "tavlomer") if os.path.exists(os.path.join(private, t))]
+    if tools:
+        raise Failure("closing the window %s left the tool copy %s" % (stage, tools))
+
+
+def close_during_final_conversion(session, picture):
+    """Closes the window while a reduced-size join converts its composed
+    joined.bmp. The close must reach the program before the converter is done;
+    when the conversion wins that race (the join ends and shows its message box,
+    which holds the close back), the case is tried again."""
+    stage = "while a reduced-size join converts joined.bmp"
+    composed = os.path.join(session.desktop, "joined.bmp")
+    for _ in range(3):
+        window = session.start()
+        click(find(window, "radio button", "Reduced-size:"))
+        set_slider(window, 100)
+        add_through_dialog(session, window, picture)
+        wait_for("the big picture in the list", lambda: list_entries(window) == [picture])
+        x, target = program_window(session)
+        press_button(window, "Start Joining")
+        wait_for("the composed joined.bmp", lambda: os.path.exists(composed), timeout=60,
+                 pause=0.005)
+        send_close(x, target)
+        x.close()
+        try:
+            session.program.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            box = message_box(session.app)
+            if box is None:
+                raise Failure("the program still runs 5 s after its window was closed " + stage)
+            print("the join ended (%r) before the close reached the program; once more" % box[1])
+            session.stop_program()
+            for name in os.listdir(session.desktop):
+                os.remove(os.path.join(session.desktop, name))
+            continue
+        check_nothing_left(session, stage)
+        return
+    raise Failure("three times the conversion ended before the close reached the program")
+
+
+def big_noise_picture(folder):
+    """A picture whose conversion to PNG takes the converter a while: grey noise
+    of 24 million pixels, which hardly compresses."""
+    path = os.path.join(folder, "big-noise.png")
+    Image.effect_noise((6000, 4000), 100).save(path, compress_level=1)
+    return path
 
 
 # Pictures -----------------------------------------------------------------------
@@ -332,17 +430,7 @@ def run(session):
     wait_for("the samples in the list", lambda: list_entries(window) == samples)
 
     # Add one picture through the real file dialog, by typing its path.
-    press_button(window, "Add PNG File(s)")
-    dialog = wait_for("the file dialog", lambda: find(session.app, "dialog",
-                                                      "Add File(s) - Hold Ctrl to select multiple files"))
-    session.screenshot("file-dialog")
-    name_field = wait_for("the file name field", lambda: [
-        t for t in find_all(dialog, "text") if t.getState().contains(pyatspi.STATE_FOCUSED)])
-    xdotool("type", "--delay", "5", ADDED_PICTURE)
-    xdotool("key", "Return")
-    wait_for("the dialog to close", lambda: find(session.app, "dialog",
-                                                 "Add File(s) - Hold Ctrl to select multiple files") is None)
-    del name_field
+    add_through_dialog(session, window, ADDED_PICTURE)
     paths = samples + [ADDED_PICTURE]
     wait_for("the added picture in the list", lambda: list_entries(window) == paths)
     session.screenshot("list-filled")
@@ -355,15 +443,7 @@ def run(session):
     # Up and down, reduced to 50 %.
     click(find(window, "radio button", "Up and down (vertical)"))
     click(find(window, "radio button", "Reduced-size:"))
-    slider = find(window, "slider")
-    click(slider)
-    value = slider.queryValue()
-    for _ in range(200):
-        if round(value.currentValue) == 50:
-            break
-        xdotool("key", "Right" if value.currentValue < 50 else "Left")
-        time.sleep(0.01)
-    wait_for("the slider at 50", lambda: round(slider.queryValue().currentValue) == 50)
+    set_slider(window, 50)
     session.screenshot("vertical-reduced")
     press_button(window, "Start Joining")
     answer_box(session, "Done.", "OK")
@@ -386,7 +466,10 @@ def run(session):
     if not is_checked(find(window, "radio button", "Reduced-size:")):
         raise Failure("after a restart the reduced-size option is not selected")
 
-    # Closing the window in the middle of a join ends the program at once.
+    # Closing the window in the middle of a join ends the program within
+    # seconds, and leaves nothing of the join behind: first while a full-sized
+    # join gathers its list, then while a reduced-size join converts its composed
+    # bitmap.
     click(find(window, "radio button", "Full-sized"))
     press_button(window, "Load Sample/Example Files")
     answer_box(session,
@@ -398,12 +481,9 @@ def run(session):
     wait_for("the join to start", lambda: not os.path.exists(joined) and
              progress.queryValue().currentValue > 0)
     ask_window_to_close(session)
-    try:
-        session.program.wait(timeout=5)
-    except subprocess.TimeoutExpired:
-        raise Failure("the program still runs 5 s after its window was closed during a join")
-    if os.path.exists(joined):
-        raise Failure("a joined.png was written after the window was closed")
+    wait_for_end(session, "while a full-sized join gathers its list")
+    check_nothing_left(session, "while a full-sized join gathers its list")
+    close_during_final_conversion(session, big_noise_picture(session.root))
 
 
 def main():
