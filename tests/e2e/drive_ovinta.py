@@ -416,6 +416,19 @@ def mean_difference(a, b):
 
 # The walk-through ---------------------------------------------------------------
 
+def add_through_dialog(session, window, path):
+    """Adds one picture through the real file dialog, by typing its path."""
+    title = "Add File(s) - Hold Ctrl to select multiple files"
+    press_button(window, "Add PNG File(s)")
+    dialog = wait_for("the file dialog", lambda: find(session.app, "dialog", title))
+    session.screenshot("file-dialog")
+    wait_for("the file name field", lambda: [
+        t for t in find_all(dialog, "text") if t.getState().contains(pyatspi.STATE_FOCUSED)])
+    xdotool("type", "--delay", "5", path)
+    xdotool("key", "Return")
+    wait_for("the dialog to close", lambda: find(session.app, "dialog", title) is None)
+
+
 def run(session):
     joined = os.path.join(session.desktop, "joined.png")
     window = session.start()
@@ -439,6 +452,13 @@ def run(session):
     press_button(window, "Start Joining")
     answer_box(session, "Done.", "OK")
     check_full_join(joined, paths, vertical=False)
+
+    # A bitmap joins the list: a reduced-size join converts it onto its own copy.
+    bitmap = os.path.join(session.root, "photo.bmp")
+    Image.open(samples[0]).convert("RGB").save(bitmap)
+    add_through_dialog(session, window, bitmap)
+    paths = paths + [bitmap]
+    wait_for("the bitmap in the list", lambda: list_entries(window) == paths)
 
     # Up and down, reduced to 50 %.
     click(find(window, "radio button", "Up and down (vertical)"))
