@@ -263,19 +263,6 @@ def ask_window_to_close(session):
     x.close()
 
 
-def add_through_dialog(session, window, path):
-    """Adds `path` with "Add PNG File(s)", typing it into the real file dialog."""
-    title = "Add File(s) - Hold Ctrl to select multiple files"
-    press_button(window, "Add PNG File(s)")
-    dialog = wait_for("the file dialog", lambda: find(session.app, "dialog", title))
-    session.screenshot("file-dialog")
-    wait_for("the file name field", lambda: [
-        t for t in find_all(dialog, "text") if t.getState().contains(pyatspi.STATE_FOCUSED)])
-    xdotool("type", "--delay", "5", path)
-    xdotool("key", "Return")
-    wait_for("the dialog to close", lambda: find(session.app, "dialog", title) is None)
-
-
 def set_slider(window, percent):
     slider = find(window, "slider")
     click(slider)
