@@ -262,12 +262,6 @@ def send_close(x, window):
     x.flush()
 
 
-def ask_window_to_close(session):
-    x, window = program_window(session)
-    send_close(x, window)
-    x.close()
-
-
 def set_slider(window, percent):
     slider = find(window, "slider")
     click(slider)
@@ -279,13 +273,6 @@ def set_slider(window, percent):
         time.sleep(0.01)
     wait_for("the slider at %d" % percent,
              lambda: round(slider.queryValue().currentValue) == percent)
-
-
-def wait_for_end(session, stage):
-    try:
-        session.program.wait(timeout=5)
-    except subprocess.TimeoutExpired:
-        raise Failure("the program still runs 5 s after its window was closed %s" % stage)
 
 
 def check_nothing_left(session, stage):
@@ -300,23 +287,19 @@ def check_nothing_left(session, stage):
         raise Failure("closing the window %s left the tool copy %s" % (stage, tools))
 
 
-def close_during_final_conversion(session, picture):
-    """Closes the window while a reduced-size join converts its composed
-    joined.bmp. The close must reach the program before the converter is done;
-    when the conversion wins that race (the join ends and shows its message box,
-    which holds the close back), the case is tried again."""
-    stage = "while a reduced-size join converts joined.bmp"
-    composed = os.path.join(session.desktop, "joined.bmp")
+def close_mid_join(session, stage, prepare, moment, pause=0.05):
+    """Starts the program, `prepare`s a join in its window, starts it, and closes
+    the window as soon as `moment`(window) holds. The program must end within 5 s
+    and leave nothing of the join behind. The close must reach the program before
+    the join is over; when the join wins that race (it ends and shows its message
+    box, which holds the close back), the case is tried again, up to three times."""
     for _ in range(3):
+        session.stop_program()
         window = session.start()
-        click(find(window, "radio button", "Reduced-size:"))
-        set_slider(window, 100)
-        add_through_dialog(session, window, picture)
-        wait_for("the big picture in the list", lambda: list_entries(window) == [picture])
+        prepare(window)
         x, target = program_window(session)
         press_button(window, "Start Joining")
-        wait_for("the composed joined.bmp", lambda: os.path.exists(composed), timeout=60,
-                 pause=0.005)
+        wait_for(stage, lambda: moment(window), timeout=60, pause=pause)
         send_close(x, target)
         x.close()
         try:
@@ -325,14 +308,45 @@ def close_during_final_conversion(session, picture):
             box = message_box(session.app)
             if box is None:
                 raise Failure("the program still runs 5 s after its window was closed " + stage)
-            print("the join ended (%r) before the close reached the program; once more" % box[1])
+            print("the join ended (%r) before the close reached the program %s; once more"
+                  % (box[1], stage))
             session.stop_program()
             for name in os.listdir(session.desktop):
                 os.remove(os.path.join(session.desktop, name))
             continue
         check_nothing_left(session, stage)
         return
-    raise Failure("three times the conversion ended before the close reached the program")
+    raise Failure("three times the join ended before the close reached the program " + stage)
+
+
+def close_while_list_is_gathered(session, samples):
+    """A full-sized join waits a second for each entry before its joiner runs."""
+    def prepare(window):
+        click(find(window, "radio button", "Full-sized"))
+        press_button(window, "Load Sample/Example Files")
+        answer_box(session,
+                   "Would you like this software to open the folder where these sample files "
+                   "are stored (so that you can view them before working with them)?", "No")
+        wait_for("the samples in the list", lambda: list_entries(window) == samples)
+
+    joined = os.path.join(session.desktop, "joined.png")
+    close_mid_join(session, "while a full-sized join gathers its list", prepare,
+                   lambda window: not os.path.exists(joined) and
+                   find(window, "progress bar").queryValue().currentValue > 0)
+
+
+def close_during_final_conversion(session, picture):
+    """A reduced-size join at 100 % of a big picture: the converter needs about two
+    seconds for the composed joined.bmp."""
+    def prepare(window):
+        click(find(window, "radio button", "Reduced-size:"))
+        set_slider(window, 100)
+        add_through_dialog(session, window, picture)
+        wait_for("the big picture in the list", lambda: list_entries(window) == [picture])
+
+    composed = os.path.join(session.desktop, "joined.bmp")
+    close_mid_join(session, "while a reduced-size join converts joined.bmp", prepare,
+                   lambda window: os.path.exists(composed), pause=0.005)
 
 
 def big_noise_picture(folder):
@@ -482,19 +496,7 @@ def run(session):
     # seconds, and leaves nothing of the join behind: first while a full-sized
     # join gathers its list, then while a reduced-size join converts its composed
     # bitmap.
-    click(find(window, "radio button", "Full-sized"))
-    press_button(window, "Load Sample/Example Files")
-    answer_box(session,
-               "Would you like this software to open the folder where these sample files are "
-               "stored (so that you can view them before working with them)?", "No")
-    wait_for("the samples in the list", lambda: list_entries(window) == samples)
-    press_button(window, "Start Joining")
-    progress = find(window, "progress bar")
-    wait_for("the join to start", lambda: not os.path.exists(joined) and
-             progress.queryValue().currentValue > 0)
-    ask_window_to_close(session)
-    wait_for_end(session, "while a full-sized join gathers its list")
-    check_nothing_left(session, "while a full-sized join gathers its list")
+    close_while_list_is_gathered(session, samples)
     close_during_final_conversion(session, big_noise_picture(session.root))
 
     # A named pipe in place of the settings file: the program says so once, leaves
