@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <cstring>
@@ -268,10 +269,11 @@ INSTANTIATE_TEST_SUITE_P(
         OccupiedCase{"socket", Occupant::Socket, "a socket is in the file's place"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
-// A store file whose mode bits keep the user out. Root passes over them, so the
-// store runs on a thread that has given that power up.
+// A store file (or its folder) whose mode bits keep the user out. Root passes
+// over them, so the store runs on a thread that has given that power up.
 struct PermissionCase {
     const char* desc;
+    const char* closed;       // the sandbox entry whose mode is set
     unsigned mode;
     int closedTo;             // the access the mode bits refuse
     const char* sliderRead;   // what the store gives for the stored Slider2=73
@@ -287,17 +289,19 @@ TEST_P(StoreFilePermissions, NameTheRealReasonOnceAndLeaveTheFileAsItWas) {
     const PermissionCase& c = GetParam();
     const QByteArray stored("[Ovinta]\nSlider2=73\n");
     m_sandbox.add(QStringLiteral("Brevmark/Brevmark.conf"), stored);
-    ASSERT_EQ(::chmod(QFile::encodeName(m_path).constData(), c.mode), 0);
+    const QString closed = m_sandbox.file(QString::fromLatin1(c.closed));
+    const unsigned openMode = QFileInfo(closed).isDir() ? 0755 : 0644;
+    ASSERT_EQ(::chmod(QFile::encodeName(closed).constData(), c.mode), 0);
     QStringList messages;
     QString slider;
-    const bool ran = runWithoutAccessOverride(m_path, c.closedTo, [&] {
+    const bool ran = runWithoutAccessOverride(closed, c.closedTo, [&] {
         SettingsStore store(m_path);
         store.setFailureHandler([&](const QString& message) { messages << message; });
         slider = store.read(QStringLiteral("Slider2"), QStringLiteral("40"));
         store.save(QStringLiteral("Slider2"), QStringLiteral("74"));
         store.save(QStringLiteral("Option1"), QStringLiteral("False"));
     });
-    ::chmod(QFile::encodeName(m_path).constData(), 0644);
+    ::chmod(QFile::encodeName(closed).constData(), openMode);
     if (!ran) GTEST_SKIP() << "this system cannot close a file to the test";
     EXPECT_EQ(slider, QString::fromLatin1(c.sliderRead));
     EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.message).arg(m_path)});
@@ -307,14 +311,18 @@ TEST_P(StoreFilePermissions, NameTheRealReasonOnceAndLeaveTheFileAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, StoreFilePermissions,
     ::testing::Values(
-        PermissionCase{"unreadable", 0, O_RDONLY, "40",
+        PermissionCase{"unreadable", "Brevmark/Brevmark.conf", 0, O_RDONLY, "40",
                        "The settings could not be read from %1: permission denied. The program "
                        "starts with its default settings, and changes made now may not be kept."},
-        PermissionCase{"write-only", 0200, O_RDONLY, "40",
+        PermissionCase{"write-only", "Brevmark/Brevmark.conf", 0200, O_RDONLY, "40",
                        "The settings could not be read from %1: permission denied. The program "
                        "starts with its default settings, and changes made now may not be kept."},
-        PermissionCase{"read-only", 0444, O_RDWR, "73",
-                       "The settings could not be saved to %1: permission denied."}),
+        PermissionCase{"read-only", "Brevmark/Brevmark.conf", 0444, O_RDWR, "73",
+                       "The settings could not be saved to %1: permission denied."},
+        PermissionCase{"in a folder that may not be searched", "Brevmark", 0, O_RDONLY | O_DIRECTORY,
+                       "40",
+                       "The settings could not be read from %1: permission denied. The program "
+                       "starts with its default settings, and changes made now may not be kept."}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(SettingsStoreTest, SavesWithoutHandlerOrFailureStayQuiet) {
