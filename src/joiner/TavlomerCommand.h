@@ -7,7 +7,9 @@
 // tavlomer <mode> <file_list> <output_png>: joins the pictures the list file names
 // side by side ("horizontal") or one under the other ("vertical") on a transparent
 // canvas and writes it as a PNG. `arguments` leaves out the program's name. With
-// fewer than three arguments the usage text goes to `out` and nothing else happens;
+// fewer than three arguments the usage text goes to `out` and nothing else happens
+// (but "--version" alone prints the version, and "--help" alone the usage followed by
+// a description of the list file and the exit status);
 // later arguments are ignored. Listed paths that are not existing files are skipped.
 // A failure is one line on `err` naming the file and the reason, with no output
 // file. Returns the exit status: 0 when the picture was written (or the usage shown).
