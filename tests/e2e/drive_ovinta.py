@@ -92,8 +92,9 @@ class Session:
     def settings_file(self):
         return os.path.join(self.config, "Brevmark", "Brevmark.conf")
 
-    def start(self):
-        self.program = subprocess.Popen([os.path.join(BIN_DIR, "ovinta")], env=self.env,
+    def start(self, arguments=(), cwd=None):
+        self.program = subprocess.Popen([os.path.join(BIN_DIR, "ovinta"), *arguments],
+                                        env=self.env, cwd=cwd,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         self.app = wait_for("the program on the accessibility bus", self.find_app)
         self.window = wait_for("the main window", self.find_window)
@@ -404,6 +405,13 @@ def run(session):
         raise Failure("the program still runs 5 s after its window was closed during a join")
     if os.path.exists(joined):
         raise Failure("a joined.png was written after the window was closed")
+
+    # "Open With": files and folders named on the command line are in the list when
+    # the window opens, as a drop of them adds them; a relative name is taken from
+    # the folder the program was started in.
+    window = session.start(["pngsuite/basn6a08.png", SAMPLES_DIR], cwd=DATA_DIR)
+    wait_for("the named files in the list",
+             lambda: list_entries(window) == [ADDED_PICTURE] + samples)
 
 
 def main():
