@@ -31,8 +31,10 @@ struct Finished {
 };
 
 // Runs a program to its end (bounded) and gives its exit code and all its output.
-Finished run(const QString& program, const QStringList& arguments) {
+Finished run(const QString& program, const QStringList& arguments,
+             const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
     if (!process.waitForStarted(10000))
@@ -141,12 +143,19 @@ TEST_F(InstalledPackage, PackageProgramAndToolsShowOneVersion) {
         {"lib/ovinta/tavlomer", QStringLiteral("tavlomer ") + version},
         {"lib/ovinta/nconvert", QStringLiteral("nconvert (Ovinta) ") + version},
     };
-    // The program answers without a display: none is given here.
+    // The program answers on a terminal without any display.
+    QProcessEnvironment terminal = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        terminal.remove(QLatin1String(name));
     for (const auto& answer : answers) {
-        const Finished shown = run(installed(QLatin1String(answer.program)), {QStringLiteral("--version")});
+        const Finished shown =
+            run(installed(QLatin1String(answer.program)), {QStringLiteral("--version")}, terminal);
         EXPECT_EQ(shown.exitCode, 0) << answer.program;
         EXPECT_EQ(shown.output.trimmed(), answer.expected) << answer.program;
     }
+    const Finished help = run(installed(QStringLiteral("bin/ovinta")), {QStringLiteral("--help")}, terminal);
+    EXPECT_EQ(help.exitCode, 0) << help.output.toStdString();
+    EXPECT_TRUE(help.output.contains(QStringLiteral("[options] [FILE...]"))) << help.output.toStdString();
 }
 
 // "Open With Ovinta" from a file manager: the menu entry takes the chosen files and
