@@ -120,7 +120,9 @@ void ReducedSizeJoin::joinItem(int position) {
     bool converted = false;
     p.step(172, [&] {
         if (bitmapPath.isEmpty()) return;
-        QFile::remove(bitmapPath);  // the converter writes it anew
+        // The converter writes the bitmap anew, so one left from before is not taken
+        // for it; the copy of a bitmap input is that bitmap itself and stays.
+        if (bitmapPath != copyPath) QFile::remove(bitmapPath);
         runConverter(QStringLiteral("bmp"), copyPath);
         converted = true;
     });

@@ -13,6 +13,7 @@ import configparser
 import os
 import shutil
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -92,11 +93,15 @@ class Session:
     def settings_file(self):
         return os.path.join(self.config, "Brevmark", "Brevmark.conf")
 
-    def start(self, arguments=(), cwd=None):
+    def launch(self, arguments=(), cwd=None):
+        """Starts the program; returns once it is on the accessibility bus."""
         self.program = subprocess.Popen([os.path.join(BIN_DIR, "ovinta"), *arguments],
                                         env=self.env, cwd=cwd,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         self.app = wait_for("the program on the accessibility bus", self.find_app)
+
+    def start(self, arguments=(), cwd=None):
+        self.launch(arguments, cwd)
         self.window = wait_for("the main window", self.find_window)
         return self.window
 
@@ -319,6 +324,19 @@ def mean_difference(a, b):
 
 # The walk-through ---------------------------------------------------------------
 
+def add_through_dialog(session, window, path):
+    """Adds one picture through the real file dialog, by typing its path."""
+    title = "Add File(s) - Hold Ctrl to select multiple files"
+    press_button(window, "Add PNG File(s)")
+    dialog = wait_for("the file dialog", lambda: find(session.app, "dialog", title))
+    session.screenshot("file-dialog")
+    wait_for("the file name field", lambda: [
+        t for t in find_all(dialog, "text") if t.getState().contains(pyatspi.STATE_FOCUSED)])
+    xdotool("type", "--delay", "5", path)
+    xdotool("key", "Return")
+    wait_for("the dialog to close", lambda: find(session.app, "dialog", title) is None)
+
+
 def run(session):
     joined = os.path.join(session.desktop, "joined.png")
     window = session.start()
@@ -333,17 +351,7 @@ def run(session):
     wait_for("the samples in the list", lambda: list_entries(window) == samples)
 
     # Add one picture through the real file dialog, by typing its path.
-    press_button(window, "Add PNG File(s)")
-    dialog = wait_for("the file dialog", lambda: find(session.app, "dialog",
-                                                      "Add File(s) - Hold Ctrl to select multiple files"))
-    session.screenshot("file-dialog")
-    name_field = wait_for("the file name field", lambda: [
-        t for t in find_all(dialog, "text") if t.getState().contains(pyatspi.STATE_FOCUSED)])
-    xdotool("type", "--delay", "5", ADDED_PICTURE)
-    xdotool("key", "Return")
-    wait_for("the dialog to close", lambda: find(session.app, "dialog",
-                                                 "Add File(s) - Hold Ctrl to select multiple files") is None)
-    del name_field
+    add_through_dialog(session, window, ADDED_PICTURE)
     paths = samples + [ADDED_PICTURE]
     wait_for("the added picture in the list", lambda: list_entries(window) == paths)
     session.screenshot("list-filled")
@@ -352,6 +360,13 @@ def run(session):
     press_button(window, "Start Joining")
     answer_box(session, "Done.", "OK")
     check_full_join(joined, paths, vertical=False)
+
+    # A bitmap joins the list: a reduced-size join converts it onto its own copy.
+    bitmap = os.path.join(session.root, "photo.bmp")
+    Image.open(samples[0]).convert("RGB").save(bitmap)
+    add_through_dialog(session, window, bitmap)
+    paths = paths + [bitmap]
+    wait_for("the bitmap in the list", lambda: list_entries(window) == paths)
 
     # Up and down, reduced to 50 %.
     click(find(window, "radio button", "Up and down (vertical)"))
@@ -406,9 +421,28 @@ def run(session):
     if os.path.exists(joined):
         raise Failure("a joined.png was written after the window was closed")
 
+    # A named pipe in place of the settings file: the program says so once, leaves
+    # the pipe alone and starts with its defaults.
+    settings = session.settings_file()
+    os.remove(settings)
+    os.mkfifo(settings)
+    session.launch()
+    answer_box(session,
+               "The settings could not be read from %s: a named pipe is in the file's place. "
+               "The program starts with its default settings, and changes made now may not be "
+               "kept." % settings, "OK")
+    window = wait_for("the main window", session.find_window)
+    session.screenshot("settings-file-is-a-pipe")
+    if not is_checked(find(window, "radio button", "Left and right (horizontal)")):
+        raise Failure("with the settings unreadable the default formation is not chosen")
+    if not stat.S_ISFIFO(os.lstat(settings).st_mode):
+        raise Failure("the named pipe in place of the settings file was replaced")
+
     # "Open With": files and folders named on the command line are in the list when
     # the window opens, as a drop of them adds them; a relative name is taken from
     # the folder the program was started in.
+    session.stop_program()
+    os.remove(settings)
     window = session.start(["pngsuite/basn6a08.png", SAMPLES_DIR], cwd=DATA_DIR)
     wait_for("the named files in the list",
              lambda: list_entries(window) == [ADDED_PICTURE] + samples)

@@ -42,14 +42,15 @@ protected:
     }
     QString out(const QString& name) const { return controls.outputFolder + name; }
 
-    // Writes a PNG of one colour (with alpha) into the sandbox's input folder and
-    // returns its path.
-    QString picture(const QString& name, int width, int height, QColor colour) const {
+    // Writes a picture of one colour (with alpha) into the sandbox's input folder, as
+    // a PNG unless `format` says otherwise, and returns its path.
+    QString picture(const QString& name, int width, int height, QColor colour,
+                    const char* format = "PNG") const {
         QDir().mkpath(sandbox.file(QStringLiteral("in")));
         QImage image(width, height, QImage::Format_ARGB32);
         image.fill(colour);
         const QString path = sandbox.file(QStringLiteral("in/") + name);
-        EXPECT_TRUE(image.save(path, "PNG")) << path.toStdString();
+        EXPECT_TRUE(image.save(path, format)) << path.toStdString();
         return path;
     }
 

@@ -248,6 +248,38 @@ TEST_F(JoinImagesTest, LeftToRightStripsHoldAtMost16383Pixels) {
     EXPECT_TRUE(errors.reports.empty());
 }
 
+TEST_F(JoinImagesTest, BitmapInputsAreJoinedLikeAnyOther) {
+    // The converter writes a bitmap input's bitmap onto the copy itself.
+    controls.reduced = true;
+    controls.slider = 50;
+    controls.list.items << picture(QStringLiteral("red.bmp"), 8, 4, kRed, "BMP")
+                        << picture(QStringLiteral("blue.png"), 4, 8, kBlue)
+                        << picture(QStringLiteral("green.BMP"), 2, 2, kGreen, "BMP");
+    const QColor menu = menuColour();
+    const struct {
+        bool vertical;
+        QImage picture;
+    } cases[] = {
+        {false, expected(7, 4, menu,
+                         {{QRect(0, 0, 4, 2), kRed}, {QRect(4, 0, 2, 4), kBlue},
+                          {QRect(6, 0, 1, 1), kGreen}})},
+        {true, expected(4, 7, menu,
+                        {{QRect(0, 0, 4, 2), kRed}, {QRect(0, 2, 2, 4), kBlue},
+                         {QRect(0, 6, 1, 1), kGreen}})},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(join(c.vertical), QStringList{out(QStringLiteral("joined.png"))});
+        EXPECT_TRUE(samePixels(result(), c.picture)) << "vertical " << c.vertical;
+        // Each bitmap is removed once its picture is placed, the copy of a bitmap
+        // input with it.
+        EXPECT_FALSE(QFileInfo::exists(tempFolder() + QStringLiteral("/red.bmp")));
+        EXPECT_FALSE(QFileInfo::exists(tempFolder() + QStringLiteral("/green.bmp")));
+        EXPECT_TRUE(QFileInfo::exists(tempFolder() + QStringLiteral("/green.BMP")));
+        EXPECT_TRUE(QFileInfo::exists(tempFolder() + QStringLiteral("/003.bmp")));
+    }
+    EXPECT_EQ(joinSteps(), QList<int>{});
+}
+
 TEST_F(JoinImagesTest, TopToBottomHasNoHeightLimit) {
     controls.reduced = true;
     controls.list.items << picture(QStringLiteral("a.png"), 1, 16000, kRed)
