@@ -75,7 +75,7 @@ Status PictureReader::readRows(std::uint8_t* rgba, std::size_t stride, std::uint
 }
 
 Status PictureReader::checkSize(std::uint32_t width, std::uint32_t height,
-                                unsigned wholeBytesPerPixel, std::uint64_t workingBytes) const {
+                                unsigned wholeBytesPerPixel, std::uint64_t workingBytes) {
     if (width == 0 || height == 0) return failure("the picture has no pixels");
     const std::string claim = "the picture claims " + std::to_string(width) + " x " +
                               std::to_string(height) + " pixels";
@@ -93,5 +93,10 @@ Status PictureReader::checkSize(std::uint32_t width, std::uint32_t height,
                        " MiB, more than the " +
                        std::to_string(DecodeLimits::kMaxDecodeBytes >> 20) +
                        " MiB a picture may take");
+    // Beside those, a reader keeps a few rows (the one being decoded, the one above it,
+    // at up to eight bytes a pixel) and the decoder's state (tables, an inflate window).
+    constexpr std::uint64_t kRowBytesPerPixel = 24;
+    constexpr std::uint64_t kDecoderStateBytes = std::uint64_t{256} << 10;
+    m_info.memoryBytes = decodeBytes + width * kRowBytesPerPixel + kDecoderStateBytes;
     return Status::success();
 }

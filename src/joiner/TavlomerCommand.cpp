@@ -22,19 +22,23 @@ constexpr const char* kHelp =
     "transparent canvas, and writes them to <output_png> as an RGBA PNG.\n"
     "\n"
     "The list file is UTF-8 text, one path a line, LF or CR LF line ends. Blank\n"
-    "lines and paths that are not existing files are skipped. Pictures may be PNG,\n"
-    "JPEG, WebP or BMP files; the format is told by the file's first bytes.\n"
+    "lines, paths that name nothing and folders are skipped; a file that is not a\n"
+    "regular file (a FIFO, a device) is refused. Pictures may be PNG, JPEG, WebP or\n"
+    "BMP files; the format is told by the file's first bytes.\n"
     "\n"
     "Exit status: 0 when the picture was written (or this text shown); 1 when the\n"
     "join failed, with one line on standard error naming the file and the reason.\n"
     "The output is written under a temporary name and renamed when complete: a\n"
     "failed join leaves no file, and an earlier output stays as it was.\n";
 
-// A line with a NUL byte names no file: the system would read only its first part.
-bool isExistingFile(const std::string& path) {
+// Paths that name nothing, or a folder, are skipped. Any other file is joined, or
+// refused when it is not a regular file (a FIFO or a device): the picture reader
+// looks at what it opened without waiting for it.
+bool isListedFile(const std::string& path) {
+    // A line with a NUL byte names no file: the system would read only its first part.
     struct stat info {};
     return path.find('\0') == std::string::npos && stat(path.c_str(), &info) == 0 &&
-           S_ISREG(info.st_mode);
+           !S_ISDIR(info.st_mode);
 }
 
 int fail(std::ostream& err, const std::string& message) {
@@ -60,11 +64,11 @@ int runTavlomer(const std::vector<std::string>& arguments, std::ostream& out, st
     const std::optional<JoinMode> mode = parseJoinMode(arguments[0]);
     if (!mode) return fail(err, "unknown mode '" + arguments[0] + "'");
 
-    std::string text;
-    if (Status s = readListFile(arguments[1], text); !s) return fail(err, s.message());
+    std::vector<std::string> entries;
+    if (Status s = readListFile(arguments[1], entries); !s) return fail(err, s.message());
     std::vector<std::string> pictures;
-    for (std::string& entry : listFileEntries(text))
-        if (isExistingFile(entry)) pictures.push_back(std::move(entry));
+    for (std::string& entry : entries)
+        if (isListedFile(entry)) pictures.push_back(std::move(entry));
     if (pictures.empty()) return fail(err, "no picture to join");
 
     if (Status s = joinPictures(*mode, pictures, arguments[2]); !s) return fail(err, s.message());
