@@ -34,7 +34,8 @@ public:
     // Adds files and folders to the list as dropping them on it does.
     void addDroppedFiles(const QStringList& paths);
 
-    // What closing the window does; ending the process at once unless replaced.
+    // What closing the window does once a join under way has been stopped and
+    // cleared up; ending the process at once unless replaced.
     void setCloseAction(std::function<void()> action);
 
 protected:
