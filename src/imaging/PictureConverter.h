@@ -15,8 +15,13 @@ std::optional<ConvertTarget> parseConvertTarget(const std::string& text);
 // "a.b.png" gives "a.b.bmp"; a dot in a folder name does not count.
 std::string convertedPath(const std::string& inputPath, ConvertTarget target);
 
-// Reads any picture the core reads and writes it beside itself under
-// convertedPath(): a 32-bit bitmap or an RGBA PNG, streamed row by row. The output
-// is replaced only by a complete new file, so converting a file onto its own name
-// is safe.
-Status convertPicture(const std::string& inputPath, ConvertTarget target);
+// Where the picture to convert comes from: outside (any picture the core reads,
+// within the limits for pictures read) or the program's own composed joined bitmap
+// (PictureReader::openComposed(): an uncompressed bitmap of any height).
+enum class ConvertSource { Outside, Composed };
+
+// Reads the picture and writes it beside itself under convertedPath(): a 32-bit
+// bitmap or an RGBA PNG, streamed row by row. The output is replaced only by a
+// complete new file, so converting a file onto its own name is safe.
+Status convertPicture(const std::string& inputPath, ConvertTarget target,
+                      ConvertSource source = ConvertSource::Outside);

@@ -33,6 +33,11 @@ public:
                          std::unique_ptr<PictureReader>& reader);
     // The header only; the file is closed again.
     static Status readInfo(const std::string& path, PictureInfo& info);
+    // A joined picture that the program composed itself, as an uncompressed bitmap:
+    // it may be of any height the formats allow (its width stays within the limits),
+    // since every row it claims must be in the file and is read row by row, so it
+    // costs time and memory only as the file is large. Anything else is refused.
+    static Status openComposed(const std::string& path, std::unique_ptr<PictureReader>& reader);
 
     const PictureInfo& info() const { return m_info; }
     const std::string& path() const { return m_file.path(); }
@@ -43,6 +48,8 @@ public:
 
 protected:
     explicit PictureReader(InputFile&& file);
+    static Status openAs(const std::string& path, bool composed,
+                         std::unique_ptr<PictureReader>& reader);
 
     // Fills m_info from the header and checks it; no pixel is decoded yet.
     virtual Status readHeader() = 0;
@@ -60,4 +67,6 @@ protected:
     InputFile m_file;
     PictureInfo m_info;
     std::uint32_t m_nextRow = 0;
+    // Opened by openComposed(): a picture read row by row may have any height.
+    bool m_composed = false;
 };
