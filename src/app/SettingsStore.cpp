@@ -3,13 +3,21 @@
 #include "app/ProductInfo.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <cfenv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,9 +25,50 @@ QString groupKey(const QString& key) {
     return QString::fromLatin1(ProductInfo::kSettingsGroup) + QLatin1Char('/') + key;
 }
 
-// Why the store file could not be written, found by looking at its folder and
+// The system's words for an error number, in lower case after a colon
+// ("permission denied").
+QString systemReason(int error) {
+    QString text = QString::fromLocal8Bit(std::strerror(error));
+    if (!text.isEmpty()) text[0] = text[0].toLower();
+    return text;
+}
+
+// Opens `filePath` for reading, or for reading and writing, without waiting and
+// without changing it, and closes it again. 0, or the error number of the failure.
+int openError(const QString& filePath, int access) {
+    const int fd = ::open(QFile::encodeName(filePath).constData(),
+                          access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    ::close(fd);
+    return 0;
+}
+
+// Why the store file may not be opened at all, found from what stands at its
+// path; empty for a regular file or nothing (a first run) there. Only the kind of
+// the entry is looked at: opening a named pipe would wait for a writer forever.
+QString refusalReason(const QString& filePath) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(filePath).constData(), &info) != 0) {
+        // Missing, or a file where a folder of the path should be: nothing is
+        // stored yet, and a save names what is in the way.
+        return errno == ENOENT || errno == ENOTDIR ? QString() : systemReason(errno);
+    }
+    if (S_ISREG(info.st_mode)) return {};
+    if (S_ISDIR(info.st_mode)) return QStringLiteral("a folder of that name is in the way");
+    if (S_ISFIFO(info.st_mode)) return QStringLiteral("a named pipe is in the file's place");
+    if (S_ISSOCK(info.st_mode)) return QStringLiteral("a socket is in the file's place");
+    return QStringLiteral("a device is in the file's place");
+}
+
+// Why an existing store file could not be read.
+QString readFailureReason(const QString& filePath) {
+    const int error = openError(filePath, O_RDONLY);
+    return error != 0 ? systemReason(error) : QStringLiteral("the file could not be read");
+}
+
+// Why the store file could not be written, found by looking at its folder,
 // trying to create a scratch file there (the store is written through a scratch
-// file that replaces it). Nothing of the store file itself is touched.
+// file that replaces it) and opening the file without changing it.
 QString saveFailureReason(const QString& filePath) {
     const QFileInfo file(filePath);
     const QString folderPath = file.absolutePath();
@@ -36,6 +85,11 @@ QString saveFailureReason(const QString& filePath) {
     if (!probe.open()) {
         return QStringLiteral("the folder %1 cannot be written (%2)")
             .arg(QDir::toNativeSeparators(folderPath), probe.errorString());
+    }
+    // The store is only written over a file that may be read and written.
+    if (file.exists()) {
+        const int error = openError(filePath, O_RDWR);
+        if (error != 0) return systemReason(error);
     }
     return QStringLiteral("the file could not be written (the disk may be full)");
 }
@@ -57,30 +111,52 @@ std::optional<double> parseDecimal(const QString& text) {
 
 }  // namespace
 
-SettingsStore::SettingsStore(const QString& filePath)
-    : m_settings(std::make_unique<QSettings>(filePath, QSettings::NativeFormat)) {}
+SettingsStore::SettingsStore(const QString& filePath) : m_filePath(filePath) {
+    const QString refused = refusalReason(filePath);
+    if (refused.isEmpty()) {
+        m_settings = std::make_unique<QSettings>(filePath, QSettings::NativeFormat);
+        // A file that is there but may not be read gives no values and no error
+        // of its own: the run would go on with the defaults without a word.
+        if (m_settings->status() == QSettings::AccessError && QFileInfo::exists(filePath)) {
+            m_readFailure = readFailureReason(filePath);
+        }
+    } else {
+        m_readFailure = refused;
+    }
+}
 
 SettingsStore::~SettingsStore() = default;
 
 QString SettingsStore::defaultFilePath() {
-    const QSettings native(QSettings::NativeFormat, QSettings::UserScope,
-                           QString::fromLatin1(ProductInfo::kOrganization),
-                           QString::fromLatin1(ProductInfo::kSettingsApplication));
-    return native.fileName();
+    // Where the native store of the user keeps the organisation's application,
+    // found without opening it (a store object reads its file at once).
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QLatin1Char('/') + QString::fromLatin1(ProductInfo::kOrganization) + QLatin1Char('/') +
+           QString::fromLatin1(ProductInfo::kSettingsApplication) + QStringLiteral(".conf");
 }
 
-QString SettingsStore::filePath() const { return m_settings->fileName(); }
+QString SettingsStore::filePath() const { return m_settings ? m_settings->fileName() : m_filePath; }
 
 QString SettingsStore::read(const QString& key, const QString& defaultValue) const {
+    if (!m_settings) return m_unsaved.value(key, defaultValue);
     const QVariant stored = m_settings->value(groupKey(key));
     if (!stored.isValid()) return defaultValue;
     return stored.toString();
 }
 
 void SettingsStore::save(const QString& key, const QString& value) {
+    if (!m_settings) {
+        // The refusal was reported as the run's one message about the store.
+        m_unsaved.insert(key, value);
+        return;
+    }
     m_settings->setValue(groupKey(key), value);
     m_settings->sync();
-    if (m_settings->status() != QSettings::NoError && !writtenThrough()) reportSaveFailure();
+    if (m_settings->status() != QSettings::NoError && !writtenThrough()) {
+        reportFailure(QStringLiteral("The settings could not be saved to %1: %2.")
+                          .arg(QDir::toNativeSeparators(filePath()),
+                               saveFailureReason(filePath())));
+    }
 }
 
 bool SettingsStore::writtenThrough() const {
@@ -91,18 +167,20 @@ bool SettingsStore::writtenThrough() const {
     return fresh.status() == QSettings::NoError;
 }
 
-void SettingsStore::reportSaveFailure() {
-    if (m_failureReported) return;
+void SettingsStore::reportFailure(const QString& message) {
+    if (m_failureReported || !m_onFailure) return;
     m_failureReported = true;
-    if (m_onSaveFailure) {
-        m_onSaveFailure(QStringLiteral("The settings could not be saved to %1: %2.")
-                            .arg(QDir::toNativeSeparators(filePath()),
-                                 saveFailureReason(filePath())));
-    }
+    m_onFailure(message);
 }
 
-void SettingsStore::setSaveFailureHandler(std::function<void(const QString&)> handler) {
-    m_onSaveFailure = std::move(handler);
+void SettingsStore::setFailureHandler(std::function<void(const QString&)> handler) {
+    m_onFailure = std::move(handler);
+    if (!m_readFailure.isEmpty()) {
+        reportFailure(QStringLiteral("The settings could not be read from %1: %2. The program "
+                                     "starts with its default settings, and changes made now "
+                                     "may not be kept.")
+                          .arg(QDir::toNativeSeparators(filePath()), m_readFailure));
+    }
 }
 
 QString booleanText(bool value) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -11,9 +12,15 @@ class QSettings;
 // The per-user store of named text values, group "Ovinta". Every save is written
 // through to the file before the caller goes on, because nothing is saved at exit.
 // The store is handed to whoever needs it; tests give each its own file.
+//
+// A store file that cannot be read (no permission, or something other than a
+// regular file in its place: a named pipe would never answer) leaves the run
+// with the defaults; that, or else the first failed save, is reported once.
 class SettingsStore {
 public:
-    // Opens the store kept in `filePath` (an INI text file).
+    // Opens the store kept in `filePath` (an INI text file). Only a regular file
+    // (or a missing one) is ever opened; anything else is left untouched, and the
+    // values saved during this run are then kept for the run only.
     explicit SettingsStore(const QString& filePath);
     ~SettingsStore();
 
@@ -29,15 +36,21 @@ public:
     // to the failure handler once per run (later failures stay quiet).
     void save(const QString& key, const QString& value);
 
-    // Receives the message for a failed save: it names the file and the reason.
-    void setSaveFailureHandler(std::function<void(const QString& message)> handler);
+    // Receives the one message of the run about the store: it names the file and
+    // the reason. A failure to read the file, met when the store was opened, is
+    // passed on at once.
+    void setFailureHandler(std::function<void(const QString& message)> handler);
 
 private:
     bool writtenThrough() const;
-    void reportSaveFailure();
+    void reportFailure(const QString& message);
 
+    QString m_filePath;
+    // None when the file was refused: the values of this run live in m_unsaved.
     std::unique_ptr<QSettings> m_settings;
-    std::function<void(const QString&)> m_onSaveFailure;
+    QHash<QString, QString> m_unsaved;
+    QString m_readFailure;
+    std::function<void(const QString&)> m_onFailure;
     bool m_failureReported = false;
 };
 

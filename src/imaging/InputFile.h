@@ -11,14 +11,26 @@
 
 // One picture file opened for reading. Every failure it reports names the file:
 // "cannot read picture '<path>': <reason>".
+//
+// However many InputFiles are open, only a bounded number hold a file descriptor at
+// once (see OpenFileBudget): a join may have thousands of pictures open side by side.
+// A file whose descriptor was taken back for another reopens by itself on its next
+// read, and is refused if the path no longer leads to the same file.
 class InputFile {
 public:
+    InputFile();
+    ~InputFile();
+    InputFile(InputFile&&) noexcept;
+    InputFile& operator=(InputFile&&) noexcept;
+
     Status open(const std::string& path);
 
-    const std::string& path() const { return m_path; }
-    std::uint64_t size() const { return m_size; }
-    // The open stream, for decoders that read through stdio themselves.
-    std::FILE* stream() const { return m_stream.get(); }
+    const std::string& path() const;
+    std::uint64_t size() const;
+    // A stdio stream over the file, for decoders that read through stdio themselves.
+    // It reads through the same descriptor-budgeted file. nullptr when the file is not
+    // open or no stream could be made.
+    std::FILE* stream();
 
     // Exactly `length` bytes from `offset`; fewer is "the file is truncated".
     Status readAt(std::uint64_t offset, void* buffer, std::size_t length);
@@ -30,15 +42,13 @@ public:
     Status checkFileSize(std::uint64_t limit) const;
 
     Status failure(const std::string& reason) const;
-    void close() { m_stream.reset(); }
+    // Gives the descriptor and the stream back; reading is over.
+    void close();
+
+    struct State;
 
 private:
-    struct Closer {
-        void operator()(std::FILE* stream) const { std::fclose(stream); }
-    };
-    std::string m_path;
-    std::uint64_t m_size = 0;
-    std::unique_ptr<std::FILE, Closer> m_stream;
+    std::unique_ptr<State> m_state;
 };
 
 // "cannot read picture '<path>': <reason>"

@@ -1,12 +1,13 @@
 #include "imaging/JoinComposer.h"
 
+#include "imaging/HelperThread.h"
 #include "imaging/PictureReader.h"
 #include "imaging/StackedJoin.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
-#include <system_error>
-#include <thread>
+#include <new>
 #include <vector>
 
 namespace {
@@ -14,51 +15,86 @@ namespace {
 // Pictures read at once in a stacked join: the machines it runs on have two cores or more.
 constexpr int readingThreads = 2;
 
+// A picture this small when decoded is read whole the first time a band needs it and
+// closed: its rows take less memory than an open decoder, and a join of thousands of
+// icons keeps no file open.
+constexpr std::uint64_t heldPictureBytes = std::uint64_t{128} << 10;
+
+// One picture of a side-by-side join, opened when a band first needs its rows and
+// closed when it has given its last.
+struct SideBySidePicture {
+    std::unique_ptr<PictureReader> reader;
+    std::vector<std::uint8_t> held;  // the rows not given yet of a small picture, read whole
+    std::size_t heldAt = 0;          // the next of them
+    std::uint32_t rowsLeft = 0;
+    bool opened = false;
+};
+
+// Fills picture `p`'s columns [x, x + width) of the band's first `count` rows: its
+// next rows, then transparency below its bottom edge.
+Status fillColumns(const std::string& path, const PictureSize& size, std::uint32_t x,
+                   SideBySidePicture& p, RowBand& band, std::uint32_t count) {
+    const std::uint32_t rows = std::min(count, p.rowsLeft);
+    const std::size_t rowBytes = std::size_t{size.width} * 4;
+    bool hold = false;
+    if (rows > 0 && !p.opened) {
+        p.opened = true;
+        const std::uint32_t later = p.rowsLeft - rows;
+        hold = later > 0 && std::uint64_t{later} * rowBytes <= heldPictureBytes;
+        // Before the decoder's memory, so that memory, given back soon, does not
+        // leave the held rows of many pictures scattered among free gaps.
+        if (hold) {
+            try {
+                p.held.resize(std::size_t{later} * rowBytes);
+            } catch (const std::bad_alloc&) {
+                return pictureReadFailure(path, "not enough memory to decode the picture");
+            }
+        }
+        if (Status s = PictureReader::reopen(path, size.width, size.height, p.reader); !s) return s;
+    }
+    std::uint8_t* at = band.row(0) + std::size_t{x} * 4;
+    if (rows > 0 && p.reader) {
+        if (Status s = p.reader->readRows(at, band.stride(), rows); !s) return s;
+    } else {
+        for (std::uint32_t r = 0; r < rows; ++r, p.heldAt += rowBytes)
+            std::memcpy(at + r * band.stride(), p.held.data() + p.heldAt, rowBytes);
+    }
+    p.rowsLeft -= rows;
+    // The rows later bands need of a small picture: all read now, and the file closed.
+    if (hold) {
+        if (Status s = p.reader->readRows(p.held.data(), rowBytes, p.rowsLeft); !s) return s;
+        p.reader.reset();
+    }
+    // Done with this picture: give its memory and file back.
+    if (p.rowsLeft == 0 && p.opened) {
+        p.reader.reset();
+        std::vector<std::uint8_t>().swap(p.held);
+    }
+    band.clear(x, size.width, rows, count - rows);
+    return Status::success();
+}
+
 Status composeSideBySide(const std::vector<std::string>& paths,
                          const std::vector<PictureSize>& sizes, const JoinLayout& layout,
                          RowBand& band, const RowSink& sink) {
-    std::vector<std::unique_ptr<PictureReader>> readers(paths.size());
-    for (std::size_t i = 0; i < paths.size(); ++i)
-        if (Status s = PictureReader::reopen(paths[i], sizes[i].width, sizes[i].height, readers[i]);
-            !s)
-            return s;
+    std::vector<SideBySidePicture> pictures(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) pictures[i].rowsLeft = sizes[i].height;
 
-    // Fills picture i's columns of the band: its next rows, then transparency below
-    // its bottom edge. Pictures own disjoint columns and readers, so two threads can
-    // fill a band at once: decoding is most of a join's work.
+    // Pictures own disjoint columns, so two threads fill a band at once, every other
+    // picture each: decoding is most of a join's work.
     std::uint32_t count = 0;
-    std::vector<Status> statuses(readers.size(), Status::success());
-    const auto fill = [&](std::size_t i) {
-        const std::uint32_t x = layout.offsets[i];
-        std::uint32_t rows = 0;
-        if (PictureReader* reader = readers[i].get()) {
-            rows = std::min(count, reader->rowsLeft());
-            statuses[i] = reader->readRows(band.row(0) + std::size_t{x} * 4, band.stride(), rows);
-            if (!statuses[i]) return;
-            // Done with this picture: give its memory and file back.
-            if (reader->rowsLeft() == 0) readers[i].reset();
-        }
-        band.clear(x, sizes[i].width, rows, count - rows);
+    std::vector<Status> statuses(paths.size(), Status::success());
+    const auto fillEvery = [&](std::size_t first) {
+        for (std::size_t i = first; i < paths.size(); i += 2)
+            if (statuses[i])
+                statuses[i] = fillColumns(paths[i], sizes[i], layout.offsets[i], pictures[i], band, count);
     };
-
+    HelperThread helper;
     for (std::uint32_t y = 0; y < layout.height;) {
         count = std::min(band.rows(), layout.height - y);
-        if (readers.size() > 1) {
-            // Every other picture on a second thread, the rest on this one.
-            const auto fillOdd = [&] {
-                for (std::size_t i = 1; i < readers.size(); i += 2) fill(i);
-            };
-            std::thread helper;
-            try {
-                helper = std::thread(fillOdd);
-            } catch (const std::system_error&) {
-                fillOdd();  // no thread to be had: this one does all
-            }
-            for (std::size_t i = 0; i < readers.size(); i += 2) fill(i);
-            if (helper.joinable()) helper.join();
-        } else {
-            fill(0);
-        }
+        if (paths.size() > 1) helper.run([&] { fillEvery(1); });
+        fillEvery(0);
+        helper.wait();
         // The first failure in picture order, as a one-thread join would report it.
         for (const Status& s : statuses)
             if (!s) return s;

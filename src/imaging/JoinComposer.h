@@ -10,10 +10,13 @@
 
 // Composes the canvas of `layout` from the pictures at `paths` (whose sizes the layout
 // was made from) and hands it to `sink` top to bottom, a band of rows at a time. Side
-// by side, every picture is open and gives its next rows to each band, and is closed
-// once the band has passed its last row; stacked, one picture is open at a time (this
-// call reads them in order; joinPictures reads two at once). So memory grows with the
-// canvas width, never with its height. Uncovered pixels are transparent.
+// by side, each picture is opened when a band first needs its rows, gives its next
+// rows to each band, and is closed once the band has passed its last row; a picture
+// whose decoded rows take less than an open decoder is read whole at once and closed,
+// and only a bounded number of files hold a descriptor at once (InputFile). Stacked,
+// one picture is open at a time (this call reads them in order; joinPictures reads two
+// at once). So memory grows with the canvas width, never with its height.
+// Uncovered pixels are transparent.
 Status composeJoin(JoinMode mode, const std::vector<std::string>& paths,
                    const std::vector<PictureSize>& sizes, const JoinLayout& layout,
                    const RowSink& sink);

@@ -7,6 +7,14 @@
 #include <cstddef>
 #include <utility>
 
+namespace {
+
+// The strong compressor runs on a segment that the fast one brings below this part of
+// its size: screenshots and flat areas come to a tenth or less, photos to half or more.
+constexpr std::size_t strongBelowPart = 4;
+
+}  // namespace
+
 PngEncoderSegment::PngEncoderSegment(std::size_t rowBytes)
     : m_rowBytes(rowBytes), m_filter(rowBytes) {}
 
@@ -34,11 +42,19 @@ bool PngEncoderSegment::encode(const std::uint8_t* rows, std::size_t rowCount, A
     if (filteredSize == 0 || unfilteredSize == 0) return false;
     const bool keepUnfiltered = unfilteredSize < filteredSize;
     const std::vector<std::uint8_t>& chosen = keepUnfiltered ? m_unfiltered : m_filtered;
-    const std::vector<std::uint8_t>& output = keepUnfiltered ? m_unfilteredOutput : m_filteredOutput;
+    const std::vector<std::uint8_t>* output = keepUnfiltered ? &m_unfilteredOutput : &m_filteredOutput;
     piece.size = keepUnfiltered ? unfilteredSize : filteredSize;
+    if (piece.size * strongBelowPart < chosen.size()) {
+        // A failure of the strong compressor leaves the fast piece.
+        const std::size_t strongSize = m_strong.compress(chosen.data(), chosen.size(), last, m_strongOutput);
+        if (strongSize > 0 && strongSize < piece.size) {
+            piece.size = strongSize;
+            output = &m_strongOutput;
+        }
+    }
     // Give back a buffer far larger than this piece needs.
     if (piece.deflate.capacity() > 2 * piece.size + 4096) std::vector<std::uint8_t>().swap(piece.deflate);
-    piece.deflate.assign(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(piece.size));
+    piece.deflate.assign(output->begin(), output->begin() + static_cast<std::ptrdiff_t>(piece.size));
     piece.filteredBytes = chosen.size();
     piece.adler = isal_adler32(1, chosen.data(), chosen.size());
     piece.crc = crc32_gzip_refl(0, piece.deflate.data(), piece.size);

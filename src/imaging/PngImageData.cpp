@@ -32,7 +32,9 @@ Status PngImageData::start(InputFile& file, std::uint32_t width, unsigned pixelB
     m_pixelBytes = pixelBytes;
     m_rowBytes = std::size_t{width} * pixelBytes;
     try {
-        m_in.resize(inputBytes);
+        // A small file needs no larger buffer: a join may hold many of them open.
+        m_in.resize(static_cast<std::size_t>(
+            std::clamp<std::uint64_t>(file.size(), std::uint64_t{4} << 10, inputBytes)));
         m_row.assign(m_rowBytes + 1, 0);
         m_previous.assign(m_rowBytes, 0);
         m_inflate = std::make_unique<inflate_state>();

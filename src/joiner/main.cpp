@@ -3,16 +3,7 @@
 
 #include <iostream>
 
-#include <sys/resource.h>
-
 int main(int argc, char** argv) {
-    // A side-by-side join keeps every picture open at once: allow as many open
-    // files as the system lets this process have.
-    rlimit files{};
-    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
-        files.rlim_cur = files.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &files);
-    }
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     return runTavlomer(arguments, std::cout, std::cerr);
 }

@@ -26,8 +26,16 @@ bool leadsToFolder(const QByteArray& folderBytes, const dirent* entry) {
 }  // namespace
 
 bool namesInListingOrder(const QString& a, const QString& b) {
-    const int order = QString::compare(a, b, Qt::CaseInsensitive);
-    if (order != 0) return order < 0;
+    // Each UTF-16 unit is compared in its upper-case form, as an NTFS folder lists
+    // its names: "[", "_" and the other signs between "Z" and "a" come after the
+    // letters, not before them.
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char32_t upperA = QChar::toUpper(a[i].unicode());
+        const char32_t upperB = QChar::toUpper(b[i].unicode());
+        if (upperA != upperB) return upperA < upperB;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
     return a < b;
 }
 

@@ -11,7 +11,7 @@ struct FolderEntry {
 };
 
 // What one reading of a folder gave: its entries other than "." and "..", sorted
-// by name without regard to letter case, and the system's error number of the
+// by name without regard to letter case (see namesInListingOrder), and the system's error number of the
 // failure that ended the reading (0 when it read the whole folder). Entries read
 // before a failure are kept.
 struct FolderReading {
@@ -22,7 +22,7 @@ struct FolderReading {
 // Reads the entries of `folder` (with or without a final "/").
 FolderReading readFolder(const QString& folder);
 
-// True when `a` sorts before `b` by name without regard to letter case; names
-// that differ in letter case only are ordered by their exact text, so the order
-// is always the same.
+// True when `a` sorts before `b` by name without regard to letter case, comparing
+// upper-case forms (so "_a" comes after "Z"); names that differ in letter case
+// only are ordered by their exact text, so the order is always the same.
 bool namesInListingOrder(const QString& a, const QString& b);

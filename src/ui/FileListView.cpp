@@ -93,8 +93,14 @@ void FileListView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void FileListView::mouseReleaseEvent(QMouseEvent* event) {
-    QTreeView::mouseReleaseEvent(event);
+    // A release only ends the gesture. The view's own release handling is left
+    // out: after a press in the empty part it would select the entry under the
+    // release, or clear the selection when released in the empty part again, and
+    // a following Delete or double-click would act on that. The selection changes
+    // on a press on an entry, never on a release.
+    setState(NoState);
     m_gesture.buttonReleased();
+    event->accept();
 }
 
 void FileListView::mouseDoubleClickEvent(QMouseEvent* event) {

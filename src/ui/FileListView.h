@@ -14,7 +14,9 @@ class WindowPointer;
 
 // ListView1: the file list shown in one column. Delete and double-click remove
 // the selected entry, the mouse reorders entries by dragging, and files dropped
-// from the desktop are added. The list never starts a drag of its own.
+// from the desktop are added. The list never starts a drag of its own. Only a
+// press on an entry selects it: a click in the empty part below the entries
+// keeps the selection, so a double-click there removes the selected entry too.
 class FileListView : public QTreeView, public ListSelection {
     Q_OBJECT
 

@@ -95,6 +95,10 @@ Form1Controls createForm1Controls(QWidget& window, FileListView* listView) {
 
     c.frame3 = frame(w, "Frame3", QStringLiteral("Save Results To This Folder"), 468, 54);
     c.text1 = place<QLineEdit>(c.frame3, "Text1", {16, 20, 433, 23});
+    // The box shows the window's pointer like the other controls without a rule
+    // of their own (the custom pointer, the arrow, or the hourglass while busy),
+    // not a text pointer of its own.
+    c.text1->unsetCursor();
     c.pushButton9 = button(c.frame3, "PushButton9", QStringLiteral("..."), {456, 20, 48, 23});
 
     c.pushButton2 =

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
 
     QtDialogs dialogs;
     SettingsStore settings(SettingsStore::defaultFilePath());
-    settings.setSaveFailureHandler([&dialogs](const QString& message) {
+    settings.setFailureHandler([&dialogs](const QString& message) {
         dialogs.showMessage(message, applicationTitle(), MessageButtons::Ok, MessageIcon::Warning);
     });
     QtShell shell;

@@ -1,14 +1,25 @@
 #include "app/Helpers.h"
 #include "app/SettingsStore.h"
+#include "support/AccessOverride.h"
 #include "support/QtPrinters.h"
 #include "support/SandboxDir.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
+#include <cstring>
 #include <optional>
+#include <ostream>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -108,7 +119,18 @@ TEST_F(SettingsStoreTest, ScrambledSampleListRoundTripsThroughTheFile) {
 TEST_F(SettingsStoreTest, DefaultFileIsBrevmarkConfUnderTheUserConfigFolder) {
     const QString configHome = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
     ASSERT_FALSE(configHome.isEmpty());
-    EXPECT_EQ(SettingsStore::defaultFilePath(), configHome + QStringLiteral("/Brevmark/Brevmark.conf"));
+    const QString expected = configHome + QStringLiteral("/Brevmark/Brevmark.conf");
+    // Finding the path opens nothing there: a named pipe in its place would hold
+    // the start-up forever.
+    ASSERT_TRUE(QDir().mkpath(configHome + QStringLiteral("/Brevmark")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(expected).constData(), 0600), 0);
+    const QString found = SettingsStore::defaultFilePath();
+    QFile::remove(expected);
+    EXPECT_EQ(found, expected);
+    // The file of the native store, as Qt names it.
+    const QSettings native(QSettings::NativeFormat, QSettings::UserScope,
+                           QStringLiteral("Brevmark"), QStringLiteral("Brevmark"));
+    EXPECT_EQ(found, native.fileName());
 }
 
 TEST_F(SettingsStoreTest, FailedSaveIsReportedOnceNamingTheFileAndReason) {
@@ -118,7 +140,7 @@ TEST_F(SettingsStoreTest, FailedSaveIsReportedOnceNamingTheFileAndReason) {
     const QString path = m_sandbox.file(QStringLiteral("blocked/Brevmark.conf"));
     SettingsStore store(path);
     QStringList messages;
-    store.setSaveFailureHandler([&](const QString& message) { messages << message; });
+    store.setFailureHandler([&](const QString& message) { messages << message; });
     store.save(QStringLiteral("Option1"), QStringLiteral("True"));
     store.save(QStringLiteral("Option2"), QStringLiteral("False"));
     store.save(QStringLiteral("Slider2"), QStringLiteral("41"));
@@ -133,7 +155,7 @@ TEST_F(SettingsStoreTest, SaveAfterTheObstacleIsGoneWritesEverythingPending) {
     m_sandbox.add(QStringLiteral("Brevmark"), "not a folder");
     SettingsStore store(m_path);
     int calls = 0;
-    store.setSaveFailureHandler([&](const QString&) { ++calls; });
+    store.setFailureHandler([&](const QString&) { ++calls; });
     store.save(QStringLiteral("Option1"), QStringLiteral("False"));
     ASSERT_TRUE(QFile::remove(m_sandbox.file(QStringLiteral("Brevmark"))));
     store.save(QStringLiteral("Option2"), QStringLiteral("True"));
@@ -146,7 +168,7 @@ TEST_F(SettingsStoreTest, DamagedFileIsRewrittenWithoutAFailureReport) {
                   QByteArray("\xff\xfe\x00[[[\n=\n[Ovinta]\nExtension=gif\n", 32));
     SettingsStore store(m_path);
     QStringList messages;
-    store.setSaveFailureHandler([&](const QString& message) { messages << message; });
+    store.setFailureHandler([&](const QString& message) { messages << message; });
     EXPECT_EQ(store.read(QStringLiteral("Extension"), QStringLiteral("png")), QStringLiteral("gif"));
     store.save(QStringLiteral("Slider2"), QStringLiteral("55"));
     EXPECT_EQ(messages, QStringList());
@@ -155,22 +177,158 @@ TEST_F(SettingsStoreTest, DamagedFileIsRewrittenWithoutAFailureReport) {
     EXPECT_EQ(reopened.read(QStringLiteral("Extension"), QStringLiteral("png")), QStringLiteral("gif"));
 }
 
-TEST_F(SettingsStoreTest, FolderInPlaceOfTheFileIsNamedAsTheReason) {
-    m_sandbox.add(QStringLiteral("Brevmark/Brevmark.conf/"));
+// What stands where the store file should be, other than a regular file.
+enum class Occupant { NamedPipe, LinkToNamedPipe, Folder, LinkToDevice, Socket };
+
+struct OccupiedCase {
+    const char* desc;
+    Occupant occupant;
+    const char* reason;
+};
+
+void PrintTo(const OccupiedCase& c, std::ostream* os) { *os << c.desc; }
+
+class StoreFileOccupied : public SettingsStoreTest,
+                          public ::testing::WithParamInterface<OccupiedCase> {
+protected:
+    void place(Occupant occupant) const {
+        m_sandbox.add(QStringLiteral("Brevmark/.keep"));
+        const QByteArray path = QFile::encodeName(m_path);
+        const QByteArray pipe = QFile::encodeName(m_sandbox.file(QStringLiteral("pipe")));
+        switch (occupant) {
+            case Occupant::NamedPipe:
+                ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
+                break;
+            case Occupant::LinkToNamedPipe:
+                ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+                ASSERT_EQ(::symlink(pipe.constData(), path.constData()), 0);
+                break;
+            case Occupant::Folder:
+                ASSERT_EQ(::mkdir(path.constData(), 0700), 0);
+                break;
+            case Occupant::LinkToDevice:
+                ASSERT_EQ(::symlink("/dev/null", path.constData()), 0);
+                break;
+            case Occupant::Socket: {
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                ASSERT_GE(fd, 0);
+                sockaddr_un address{};
+                address.sun_family = AF_UNIX;
+                ASSERT_LT(size_t(path.size()), sizeof(address.sun_path));
+                std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+                const int bound =
+                    ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+                ::close(fd);
+                ASSERT_EQ(bound, 0);
+                break;
+            }
+        }
+    }
+    // The names in the store's folder, each with the kind of entry it is.
+    QStringList folderEntries() const {
+        QStringList entries;
+        const QDir folder(m_sandbox.file(QStringLiteral("Brevmark")));
+        for (const QString& name :
+             folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+            struct stat info {};
+            ::lstat(QFile::encodeName(folder.filePath(name)).constData(), &info);
+            entries << name + QLatin1Char(':') + QString::number(info.st_mode & S_IFMT, 8);
+        }
+        return entries;
+    }
+};
+
+TEST_P(StoreFileOccupied, IsLeftUntouchedAndReportedOnceAsNotReadable) {
+    place(GetParam().occupant);
+    const QStringList before = folderEntries();
+    // A store that opened a named pipe would wait here for a writer forever.
     SettingsStore store(m_path);
     QStringList messages;
-    store.setSaveFailureHandler([&](const QString& message) { messages << message; });
-    store.save(QStringLiteral("Option1"), QStringLiteral("True"));
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], QStringLiteral("The settings could not be saved to %1: a folder of that "
-                                          "name is in the way.")
-                               .arg(m_path));
+    store.setFailureHandler([&](const QString& message) { messages << message; });
+    EXPECT_EQ(store.read(QStringLiteral("Slider2"), QStringLiteral("40")), QStringLiteral("40"));
+    store.save(QStringLiteral("Slider2"), QStringLiteral("73"));
+    store.save(QStringLiteral("Option1"), QStringLiteral("False"));
+    // The run goes on with what was saved in it.
+    EXPECT_EQ(store.read(QStringLiteral("Slider2"), QStringLiteral("40")), QStringLiteral("73"));
+    EXPECT_EQ(messages,
+              QStringList{QStringLiteral("The settings could not be read from %1: %2. The program "
+                                         "starts with its default settings, and changes made now "
+                                         "may not be kept.")
+                              .arg(m_path, QString::fromUtf8(GetParam().reason))});
+    EXPECT_EQ(folderEntries(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Occupants, StoreFileOccupied,
+    ::testing::Values(
+        OccupiedCase{"named pipe", Occupant::NamedPipe, "a named pipe is in the file's place"},
+        OccupiedCase{"link to a named pipe", Occupant::LinkToNamedPipe,
+                     "a named pipe is in the file's place"},
+        OccupiedCase{"folder", Occupant::Folder, "a folder of that name is in the way"},
+        OccupiedCase{"link to a device", Occupant::LinkToDevice, "a device is in the file's place"},
+        OccupiedCase{"socket", Occupant::Socket, "a socket is in the file's place"}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// A store file (or its folder) whose mode bits keep the user out. Root passes
+// over them, so the store runs on a thread that has given that power up.
+struct PermissionCase {
+    const char* desc;
+    const char* closed;       // the sandbox entry whose mode is set
+    unsigned mode;
+    int closedTo;             // the access the mode bits refuse
+    const char* sliderRead;   // what the store gives for the stored Slider2=73
+    const char* message;      // %1: the file
+};
+
+void PrintTo(const PermissionCase& c, std::ostream* os) { *os << c.desc; }
+
+class StoreFilePermissions : public SettingsStoreTest,
+                             public ::testing::WithParamInterface<PermissionCase> {};
+
+TEST_P(StoreFilePermissions, NameTheRealReasonOnceAndLeaveTheFileAsItWas) {
+    const PermissionCase& c = GetParam();
+    const QByteArray stored("[Ovinta]\nSlider2=73\n");
+    m_sandbox.add(QStringLiteral("Brevmark/Brevmark.conf"), stored);
+    const QString closed = m_sandbox.file(QString::fromLatin1(c.closed));
+    const unsigned openMode = QFileInfo(closed).isDir() ? 0755 : 0644;
+    ASSERT_EQ(::chmod(QFile::encodeName(closed).constData(), c.mode), 0);
+    QStringList messages;
+    QString slider;
+    const bool ran = runWithoutAccessOverride(closed, c.closedTo, [&] {
+        SettingsStore store(m_path);
+        store.setFailureHandler([&](const QString& message) { messages << message; });
+        slider = store.read(QStringLiteral("Slider2"), QStringLiteral("40"));
+        store.save(QStringLiteral("Slider2"), QStringLiteral("74"));
+        store.save(QStringLiteral("Option1"), QStringLiteral("False"));
+    });
+    ::chmod(QFile::encodeName(closed).constData(), openMode);
+    if (!ran) GTEST_SKIP() << "this system cannot close a file to the test";
+    EXPECT_EQ(slider, QString::fromLatin1(c.sliderRead));
+    EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.message).arg(m_path)});
+    EXPECT_EQ(fileBytes(m_path), stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, StoreFilePermissions,
+    ::testing::Values(
+        PermissionCase{"unreadable", "Brevmark/Brevmark.conf", 0, O_RDONLY, "40",
+                       "The settings could not be read from %1: permission denied. The program "
+                       "starts with its default settings, and changes made now may not be kept."},
+        PermissionCase{"write-only", "Brevmark/Brevmark.conf", 0200, O_RDONLY, "40",
+                       "The settings could not be read from %1: permission denied. The program "
+                       "starts with its default settings, and changes made now may not be kept."},
+        PermissionCase{"read-only", "Brevmark/Brevmark.conf", 0444, O_RDWR, "73",
+                       "The settings could not be saved to %1: permission denied."},
+        PermissionCase{"in a folder that may not be searched", "Brevmark", 0, O_RDONLY | O_DIRECTORY,
+                       "40",
+                       "The settings could not be read from %1: permission denied. The program "
+                       "starts with its default settings, and changes made now may not be kept."}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(SettingsStoreTest, SavesWithoutHandlerOrFailureStayQuiet) {
     SettingsStore store(m_path);
     int calls = 0;
-    store.setSaveFailureHandler([&](const QString&) { ++calls; });
+    store.setFailureHandler([&](const QString&) { ++calls; });
     store.save(QStringLiteral("Extension"), QStringLiteral("jpg"));
     EXPECT_EQ(calls, 0);
     SettingsStore unhandled(m_sandbox.file(QStringLiteral("Brevmark.conf/")));

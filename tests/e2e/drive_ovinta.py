@@ -13,6 +13,7 @@ import configparser
 import os
 import shutil
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -92,10 +93,14 @@ class Session:
     def settings_file(self):
         return os.path.join(self.config, "Brevmark", "Brevmark.conf")
 
-    def start(self):
+    def launch(self):
+        """Starts the program; returns once it is on the accessibility bus."""
         self.program = subprocess.Popen([os.path.join(BIN_DIR, "ovinta")], env=self.env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         self.app = wait_for("the program on the accessibility bus", self.find_app)
+
+    def start(self):
+        self.launch()
         self.window = wait_for("the main window", self.find_window)
         return self.window
 
@@ -414,6 +419,23 @@ def run(session):
         raise Failure("the program still runs 5 s after its window was closed during a join")
     if os.path.exists(joined):
         raise Failure("a joined.png was written after the window was closed")
+
+    # A named pipe in place of the settings file: the program says so once, leaves
+    # the pipe alone and starts with its defaults.
+    settings = session.settings_file()
+    os.remove(settings)
+    os.mkfifo(settings)
+    session.launch()
+    answer_box(session,
+               "The settings could not be read from %s: a named pipe is in the file's place. "
+               "The program starts with its default settings, and changes made now may not be "
+               "kept." % settings, "OK")
+    window = wait_for("the main window", session.find_window)
+    session.screenshot("settings-file-is-a-pipe")
+    if not is_checked(find(window, "radio button", "Left and right (horizontal)")):
+        raise Failure("with the settings unreadable the default formation is not chosen")
+    if not stat.S_ISFIFO(os.lstat(settings).st_mode):
+        raise Failure("the named pipe in place of the settings file was replaced")
 
 
 def main():

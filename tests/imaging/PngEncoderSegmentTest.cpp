@@ -1,6 +1,9 @@
-// A segment is compressed twice, filtered and unfiltered, and the smaller kept; the
-// piece must hold exactly the kept version, with matching checksums.
+// A segment is compressed twice by the fast compressor, filtered and unfiltered, and
+// the smaller kept; when that is small against the rows, the strong compressor
+// compresses the kept version again and its piece is kept when smaller. The piece must
+// hold exactly the kept version, with matching checksums.
 #include "imaging/DeflatePiece.h"
+#include "imaging/StrongDeflatePiece.h"
 #include "imaging/PngEncoderRowFilter.h"
 #include "imaging/PngEncoderSegment.h"
 
@@ -65,7 +68,10 @@ Bytes inflateRaw(const std::uint8_t* data, std::size_t size, std::size_t expecte
 TEST(PngEncoderSegmentTest, KeepsTheSmallerOfFilteredAndUnfiltered) {
     const std::size_t rowBytes = std::size_t{width} * 4, stride = rowBytes + 1;
     bool keptUnfiltered = false, keptFiltered = false;
-    for (const Bytes& rows : {textRows(), photoRows()}) {
+    const Bytes textRows_ = textRows();
+    const Bytes photoRows_ = photoRows();
+    for (const Bytes* rowsAt : {&textRows_, &photoRows_}) {
+        const Bytes& rows = *rowsAt;
         // Both versions, made the plain way, and their compressed sizes.
         Bytes filtered(stride * height), unfiltered(stride * height);
         const PngEncoderRowFilter filter(rowBytes);
@@ -87,7 +93,17 @@ TEST(PngEncoderSegmentTest, KeepsTheSmallerOfFilteredAndUnfiltered) {
         ASSERT_TRUE(encoder.encode(rows.data(), height, PngEncoderSegment::Above::None, nullptr, true, piece));
         const Bytes& expected = unfilteredSize < filteredSize ? unfiltered : filtered;
         (unfilteredSize < filteredSize ? keptUnfiltered : keptFiltered) = true;
-        EXPECT_EQ(piece.size, std::min(filteredSize, unfilteredSize));
+        const std::size_t fastSize = std::min(filteredSize, unfilteredSize);
+        StrongDeflatePiece strong;
+        const std::size_t strongSize = strong.compress(expected.data(), expected.size(), true, scratch);
+        // Text compresses to a few per cent of its rows and goes through the strong
+        // compressor; this photo keeps more than a quarter and stays with the fast one.
+        const bool compressible = fastSize * 4 < expected.size();
+        EXPECT_EQ(compressible, &rows == &textRows_) << "compressed to " << fastSize << " of " << expected.size();
+        EXPECT_EQ(piece.size, compressible ? std::min(fastSize, strongSize) : fastSize);
+        if (compressible) {
+            EXPECT_LT(strongSize, fastSize) << "the strong compressor should win on text";
+        }
         EXPECT_TRUE(inflateRaw(piece.deflate.data(), piece.size, expected.size()) == expected);
         EXPECT_EQ(piece.filteredBytes, expected.size());
         EXPECT_EQ(piece.adler, adler32(1, expected.data(), static_cast<uInt>(expected.size())));

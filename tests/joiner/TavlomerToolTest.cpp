@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QImage>
 
+#include <sys/resource.h>
+
 using namespace picturetest;
 using namespace tooltest;
 
@@ -144,6 +146,61 @@ TEST_P(TavlomerMixedTest, JoinsEveryKindOfPicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, TavlomerMixedTest, ::testing::Values("horizontal", "vertical"));
+
+// Side by side, more pictures than the process may have files open: tall ones that stay
+// open over several bands (direct PNG, PNG through the general decoder, JPEG), and
+// small ones read whole at once. The join succeeds under a limit of 32 open files and
+// makes the same file as without it.
+TEST(TavlomerTool, JoinsMorePicturesSideBySideThanFilesMayBeOpen) {
+    SandboxDir dir;
+    QStringList paths;
+    std::vector<Pixels> pictures;
+    for (int i = 0; i < 60; ++i) {
+        const QString name = QStringLiteral("p%1").arg(i);
+        QString path;
+        if (i % 3 == 0) {
+            path = savePicture(dir, name + QStringLiteral(".png"), 150, 260, i);
+        } else {
+            const QImage image(savePicture(dir, name + QStringLiteral(".tmp.png"), 150, 260, i));
+            const bool grey = i % 3 == 1;
+            path = dir.file(name + (grey ? QStringLiteral(".png") : QStringLiteral(".jpg")));
+            if (grey)
+                image.convertToFormat(QImage::Format_Grayscale8).save(path, "PNG");
+            else
+                image.convertToFormat(QImage::Format_RGB888).save(path, "JPEG", 90);
+        }
+        const QString icon = savePicture(dir, name + QStringLiteral("-icon.png"), 12, 12, i + 100);
+        for (const QString& p : {path, icon}) {
+            paths << p;
+            pictures.push_back(qtPixels(p.toStdString()));
+        }
+    }
+    writeBytes(dir.file(QStringLiteral("list.txt")), listOf(paths));
+    const QString limited = dir.file(QStringLiteral("limited.png"));
+    const QString free = dir.file(QStringLiteral("free.png"));
+    const ToolRun run = runTool(kTool, {QStringLiteral("horizontal"), dir.file(QStringLiteral("list.txt")), limited},
+                                [] {
+                                    const rlimit files{32, 32};
+                                    setrlimit(RLIMIT_NOFILE, &files);
+                                });
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ASSERT_EQ(runTool(kTool, {QStringLiteral("horizontal"), dir.file(QStringLiteral("list.txt")), free}).exitCode, 0);
+    EXPECT_TRUE(fileBytes(limited) == fileBytes(free)) << "the limit changes the output";
+
+    std::uint32_t width = 0, height = 0;
+    for (const Pixels& p : pictures) {
+        width += p.width;
+        height = std::max(height, p.height);
+    }
+    Pixels expected = blankPixels(width, height);
+    std::uint32_t x = 0;
+    for (const Pixels& p : pictures) {
+        place(p, expected, x, 0);
+        x += p.width;
+    }
+    EXPECT_TRUE(samePixels(outputPixels(limited), expected, 1));
+}
 
 // The same pictures listed in different forms make the same file, byte for byte.
 TEST(TavlomerTool, ListFormsGiveTheSameOutput) {

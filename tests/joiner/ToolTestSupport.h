@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <functional>
 #include <string>
 
 namespace tooltest {
@@ -22,8 +23,11 @@ struct ToolRun {
     QByteArray err;
 };
 
-inline ToolRun runTool(const QString& name, const QStringList& arguments) {
+// `inChild` runs in the tool's process before it starts (to lower its limits).
+inline ToolRun runTool(const QString& name, const QStringList& arguments,
+                       const std::function<void()>& inChild = {}) {
     QProcess process;
+    if (inChild) process.setChildProcessModifier(inChild);
     process.start(QStringLiteral(OVINTA_BIN_DIR "/") + name, arguments);
     ToolRun run;
     // A bound on the wait, not a pause: the tools end in well under a second here.

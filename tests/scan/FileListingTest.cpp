@@ -162,13 +162,51 @@ TEST(ListFiles, MissingFolderAndFileGiveNothing) {
     EXPECT_TRUE(ListFiles(dir.file(QStringLiteral("a.png")), QStringLiteral("*.*")).isEmpty());
 }
 
-TEST(ListFiles, NamesDifferingOnlyInCaseKeepOneOrder) {
-    SandboxDir dir({QStringLiteral("b.png"), QStringLiteral("a.png"), QStringLiteral("A.png"),
-                    QStringLiteral("B.PNG")});
-    EXPECT_EQ(ListFiles(dir.path(), QStringLiteral("*.png")),
-              QStringList({QStringLiteral("A.png"), QStringLiteral("a.png"),
-                           QStringLiteral("B.PNG"), QStringLiteral("b.png")}));
+struct OrderCase {
+    const char* desc;
+    QStringList created;  // in the order the files are made
+    QStringList listed;
+};
+
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.desc; }
+
+class ListingOrderTest : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(ListingOrderTest, NamesComeInTheOrderOfTheirUpperCaseForms) {
+    SandboxDir dir(GetParam().created);
+    EXPECT_EQ(ListFiles(dir.path(), QStringLiteral("*.*")), GetParam().listed);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ListingOrderTest,
+    ::testing::Values(
+        OrderCase{"names differing only in case keep one order",
+                  {QStringLiteral("b.png"), QStringLiteral("a.png"), QStringLiteral("A.png"),
+                   QStringLiteral("B.PNG")},
+                  {QStringLiteral("A.png"), QStringLiteral("a.png"), QStringLiteral("B.PNG"),
+                   QStringLiteral("b.png")}},
+        OrderCase{"the signs between Z and a come after the letters",
+                  {QStringLiteral("`d.png"), QStringLiteral("_u.png"), QStringLiteral("^c.png"),
+                   QStringLiteral("]e.png"), QStringLiteral("\\f.png"), QStringLiteral("[b].png"),
+                   QStringLiteral("Z.png"), QStringLiteral("a.png"), QStringLiteral("0.png")},
+                  {QStringLiteral("0.png"), QStringLiteral("a.png"), QStringLiteral("Z.png"),
+                   QStringLiteral("[b].png"), QStringLiteral("\\f.png"), QStringLiteral("]e.png"),
+                   QStringLiteral("^c.png"), QStringLiteral("_u.png"), QStringLiteral("`d.png")}},
+        OrderCase{"signs before A stay before the letters, braces and tilde after them",
+                  {QStringLiteral("~t.png"), QStringLiteral("{x}.png"), QStringLiteral("b.png"),
+                   QStringLiteral("@m.png"), QStringLiteral("-m.png")},
+                  {QStringLiteral("-m.png"), QStringLiteral("@m.png"), QStringLiteral("b.png"),
+                   QStringLiteral("{x}.png"), QStringLiteral("~t.png")}},
+        OrderCase{"inside a name too: an underscore sorts after every letter",
+                  {QStringLiteral("a_b.png"), QStringLiteral("az.png"), QStringLiteral("a.png"),
+                   QStringLiteral("AB.png")},
+                  {QStringLiteral("a.png"), QStringLiteral("AB.png"), QStringLiteral("az.png"),
+                   QStringLiteral("a_b.png")}},
+        OrderCase{"letters beyond ASCII after Z, in either case",
+                  {QStringLiteral("é.png"), QStringLiteral("Z.png"), QStringLiteral("É1.png"),
+                   QStringLiteral("e.png")},
+                  {QStringLiteral("e.png"), QStringLiteral("Z.png"), QStringLiteral("é.png"),
+                   QStringLiteral("É1.png")}}));
 
 TEST(ListFiles, NameThatIsNotValidTextIsLeftOut) {
     SandboxDir dir({QStringLiteral("good.png")});

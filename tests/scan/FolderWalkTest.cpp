@@ -23,11 +23,13 @@ QStringList walk(const SandboxDir& dir, RecordingErrorReporter& errors, bool rec
 
 TEST(FolderWalk, CollectsBreadthFirstOverThreeLevelsInCaseInsensitiveOrder) {
     SandboxDir dir({QStringLiteral("a/a1/a11/x.png"), QStringLiteral("a/a2/"),
-                    QStringLiteral("B/b1/"), QStringLiteral("c/"), QStringLiteral("a/file.png")});
+                    QStringLiteral("B/b1/"), QStringLiteral("c/"), QStringLiteral("a/file.png"),
+                    QStringLiteral("_d/"), QStringLiteral("a/[a0]/")});
     RecordingErrorReporter errors;
     EXPECT_EQ(walk(dir, errors),
               QStringList({QStringLiteral(""), QStringLiteral("a/"), QStringLiteral("B/"),
-                           QStringLiteral("c/"), QStringLiteral("a/a1/"), QStringLiteral("a/a2/"),
+                           QStringLiteral("c/"), QStringLiteral("_d/"), QStringLiteral("a/a1/"),
+                           QStringLiteral("a/a2/"), QStringLiteral("a/[a0]/"),
                            QStringLiteral("B/b1/"), QStringLiteral("a/a1/a11/")}));
     EXPECT_TRUE(errors.reports.empty());
 }

@@ -2,6 +2,7 @@
 
 #include "app/Services.h"
 #include "app/SettingsStore.h"
+#include "support/AccessOverride.h"
 #include "support/FakeServices.h"
 #include "support/SandboxDir.h"
 
@@ -13,14 +14,9 @@
 
 #include <functional>
 #include <memory>
-#include <thread>
 #include <utility>
 
-#include <dirent.h>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 // The services of a command, made of fakes and a settings store on its own file.
 struct CommandServices {
@@ -105,42 +101,3 @@ inline void setMode(const SandboxDir& dir, const QString& relative, unsigned mod
     ::chmod(QFile::encodeName(dir.file(relative)).constData(), mode);
 }
 
-namespace scan_test_detail {
-
-// Gives up, for the calling thread only, the powers that let root read and
-// search any folder.
-inline bool dropAccessOverride() {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    if (syscall(SYS_capget, &header, data) != 0) return false;
-    data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-    return syscall(SYS_capset, &header, data) == 0;
-}
-
-inline bool canRead(const QString& folder) {
-    DIR* dir = opendir(QFile::encodeName(folder).constData());
-    if (dir == nullptr) return false;
-    closedir(dir);
-    return true;
-}
-
-}  // namespace scan_test_detail
-
-// Runs `work` on a thread of its own that lacks root's power to read past folder
-// permissions, so that a folder without permissions is as closed to it as to any
-// user; the rest of the test keeps its rights. False (and `work` not run) when this
-// system does not let the thread give up that power, or `closedFolder` can still
-// be read without it.
-inline bool runWithoutAccessOverride(const QString& closedFolder,
-                                     const std::function<void()>& work) {
-    bool ran = false;
-    std::thread worker([&] {
-        if (!scan_test_detail::dropAccessOverride() || scan_test_detail::canRead(closedFolder)) {
-            return;
-        }
-        work();
-        ran = true;
-    });
-    worker.join();
-    return ran;
-}

@@ -84,6 +84,86 @@ TEST_F(ListEditing, DoubleClickRemovesTheSelectedEntry) {
     EXPECT_EQ(order(), QStringLiteral("1,3,4,5,6"));
 }
 
+// Where a double-click lands and what was selected before it.
+struct DoubleClickCase {
+    const char* desc;
+    int selectedBefore;  // 0: nothing selected
+    int clickedEntry;    // 0: the empty part below the last entry
+    const char* order;
+};
+
+void PrintTo(const DoubleClickCase& c, std::ostream* os) { *os << c.desc; }
+
+class DoubleClick : public ListEditing, public ::testing::WithParamInterface<DoubleClickCase> {};
+
+TEST_P(DoubleClick, RemovesTheEntrySelectedByItsFirstPress) {
+    const DoubleClickCase& c = GetParam();
+    if (c.selectedBefore > 0) clickEntry(c.selectedBefore);
+    const QPoint empty(20, list()->viewport()->height() - 5);
+    ASSERT_FALSE(list()->indexAt(empty).isValid());
+    // Through the window, as the window system reports it: two presses and
+    // releases, of which Qt makes the double-click.
+    const QPoint at = c.clickedEntry > 0 ? entryPoint(c.clickedEntry) : empty;
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {},
+                       list()->viewport()->mapTo(window.get(), at));
+    EXPECT_EQ(order(), QString::fromLatin1(c.order));
+    EXPECT_EQ(list()->selectedPosition(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ListEditing, DoubleClick,
+    ::testing::Values(
+        DoubleClickCase{"on an entry other than the selected one", 4, 2, "1,3,4,5,6"},
+        DoubleClickCase{"on an entry with nothing selected", 0, 5, "1,2,3,4,6"},
+        DoubleClickCase{"below the last entry", 4, 0, "1,2,3,5,6"},
+        DoubleClickCase{"below the last entry with nothing selected", 0, 0, "1,2,3,4,5,6"}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// A press, a move with the button held, and the release: only the press on an
+// entry selects; the release never changes the selection.
+struct ReleaseCase {
+    const char* desc;
+    int selectedBefore;  // selected as the keys do it: no entry click is recorded
+    int pressedEntry;    // 0: the empty part below the last entry
+    int releasedEntry;   // the same
+    int selectedAfter;
+};
+
+void PrintTo(const ReleaseCase& c, std::ostream* os) { *os << c.desc; }
+
+class ReleaseInTheList : public ListEditing, public ::testing::WithParamInterface<ReleaseCase> {};
+
+TEST_P(ReleaseInTheList, LeavesTheSelectionAsThePressMadeIt) {
+    const ReleaseCase& c = GetParam();
+    list()->setFocus();
+    if (c.selectedBefore > 0) list()->select(c.selectedBefore);
+    ASSERT_EQ(list()->selectedPosition(), c.selectedBefore);
+    const QPoint empty(20, list()->viewport()->height() - 5);
+    const auto at = [&](int entry) { return entry > 0 ? entryPoint(entry) : empty; };
+    QTest::mousePress(list()->viewport(), Qt::LeftButton, {}, at(c.pressedEntry));
+    QTest::mouseMove(list()->viewport(), at(c.releasedEntry));
+    QTest::mouseRelease(list()->viewport(), Qt::LeftButton, {}, at(c.releasedEntry));
+    EXPECT_EQ(list()->selectedPosition(), c.selectedAfter);
+    EXPECT_FALSE(list()->dragGesture().buttonDown());
+    // Delete acts on what the user saw selected, and on nothing else.
+    const QStringList before = listTexts();
+    QTest::keyClick(list(), Qt::Key_Delete);
+    EXPECT_EQ(listTexts().size(), before.size() - (c.selectedAfter > 0 ? 1 : 0));
+    if (c.selectedAfter > 0) {
+        EXPECT_FALSE(listTexts().contains(before[c.selectedAfter - 1]));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ListEditing, ReleaseInTheList,
+    ::testing::Values(
+        ReleaseCase{"from the empty part onto an entry, nothing selected", 0, 0, 4, 0},
+        ReleaseCase{"from the empty part onto another entry", 2, 0, 5, 2},
+        ReleaseCase{"in the empty part", 3, 0, 0, 3},
+        ReleaseCase{"on the pressed entry", 0, 4, 4, 4},
+        ReleaseCase{"from an entry into the empty part", 1, 6, 0, 6}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
 TEST_F(ListEditing, MoveButtonsCarryTheSelectedEntryAndGiveTheListTheFocus) {
     clickEntry(3);
     button("PushButton8")->setFocus();

@@ -47,6 +47,10 @@ TEST_P(PointerFeedback, WindowShowsTheShapeOfWhatThePointerCrossed) {
     for (const Stop& stop : c.stops) {
         moveTo(stop);
         EXPECT_EQ(window->cursor().shape(), stop.shows) << "over " << stop.widget;
+        // What the window system is told to show there: a control with a pointer
+        // of its own would show that instead of the window's.
+        EXPECT_EQ(window->windowHandle()->cursor().shape(), stop.shows)
+            << "shown over " << stop.widget;
     }
 }
 
@@ -74,6 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Option1", QPoint(30, 10), Qt::BitmapCursor},
                      {"ProgressBar1", kCentre, Qt::BitmapCursor},
                      {"Frame2", kFrameBackground, Qt::ArrowCursor}}},
+        PointerCase{"the output-folder box keeps the custom pointer from the button beside it",
+                    true, false,
+                    {{"PushButton9", kCentre, Qt::BitmapCursor},
+                     {"Text1", kCentre, Qt::BitmapCursor},
+                     {"Frame3", QPoint(510, 30), Qt::ArrowCursor},
+                     {"Text1", kCentre, Qt::ArrowCursor}}},
         PointerCase{"the list resets the pointer to the arrow", true, false,
                     {{"PushButton5", kCentre, Qt::BitmapCursor},
                      {"ListView1", kCentre, Qt::ArrowCursor}}},
@@ -84,7 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"PushButton2", kCentre, Qt::WaitCursor},
                      {"", kWindowBackground, Qt::WaitCursor},
                      {"Frame1", kFrameBackground, Qt::WaitCursor},
-                     {"ListView1", kCentre, Qt::WaitCursor}}}),
+                     {"ListView1", kCentre, Qt::WaitCursor},
+                     {"Text1", kCentre, Qt::WaitCursor},
+                     {"Slider2", kCentre, Qt::WaitCursor},
+                     {"Option7", QPoint(30, 10), Qt::WaitCursor}}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 // clang-format on
 
@@ -101,6 +114,18 @@ TEST_F(WindowFixture, AfterBusyTheNextMoveOverAButtonShowsTheCustomPointerAgain)
     window->windowPointer().setBusy(false);
     QTest::mouseMove(window->windowHandle(), over + QPoint(3, 0));
     EXPECT_EQ(window->cursor().shape(), Qt::BitmapCursor);
+}
+
+TEST_F(WindowFixture, APointerRestingOnTheOutputFolderBoxTurnsIntoTheHourglassWhileBusy) {
+    start();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto* text1 = control<QLineEdit>("Text1");
+    QTest::mouseMove(window->windowHandle(), text1->mapTo(window.get(), text1->rect().center()));
+    window->windowPointer().setBusy(true);
+    EXPECT_EQ(window->windowHandle()->cursor().shape(), Qt::WaitCursor);
+    window->windowPointer().setBusy(false);
+    EXPECT_EQ(window->windowHandle()->cursor().shape(), Qt::ArrowCursor);
 }
 
 }  // namespace
