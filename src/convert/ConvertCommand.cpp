@@ -15,7 +15,7 @@ int runNconvert(const std::vector<std::string>& arguments, std::ostream& err) {
         return 2;
     }
     const ConvertSource source = composed ? ConvertSource::Composed : ConvertSource::Outside;
-    if (Status s = convertPicture(arguments.back(), *target, source); !s) {
+    if (Status s = convertPicture(arguments.back(), *target, systemMemory(), source); !s) {
         err << "nconvert: " << s.message() << '\n';
         return 1;
     }

@@ -1,6 +1,10 @@
 #include "imaging/AtomicFile.h"
 
+#include "imaging/FileKind.h"
+#include "imaging/PartialFiles.h"
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
@@ -21,6 +25,18 @@ std::string randomSuffix() {
 
 }  // namespace
 
+// The name is replaced, never written through: a symbolic link is replaced by the new
+// file and its target left alone. A FIFO, a device or a folder under the name is not a
+// picture file to replace (a device node replaced by a picture would be lost), so it is
+// refused.
+Status AtomicFile::checkTarget() const {
+    struct stat info {};
+    // Nothing there (or nothing to be seen): creating the file tells what is wrong.
+    if (lstat(m_path.c_str(), &info) != 0) return Status::success();
+    if (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) return Status::success();
+    return failure(notRegularFileReason(info.st_mode));
+}
+
 AtomicFile::~AtomicFile() { discard(); }
 
 Status AtomicFile::failure(const std::string& reason) const {
@@ -40,11 +56,16 @@ Status AtomicFile::open(const std::string& path) {
         slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (name.empty() || name == "." || name == "..") return failure("the name is not a file name");
+    if (Status s = checkTarget(); !s) return s;
     // Created like any new file (0666 less the umask), but never over an existing one.
+    // Recorded as it is created, so that a stop removes it (see StopSignals.h).
+    PartialFiles& partial = PartialFiles::instance();
     for (int attempt = 0; attempt < 100; ++attempt) {
         m_tempPath = folder + "." + name + "." + randomSuffix();
+        const auto held = partial.lock();
         m_fd = ::open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd >= 0) {
+            partial.add(m_tempPath);
             m_buffer.reserve(bufferCapacity);
             return Status::success();
         }
@@ -100,7 +121,23 @@ Status AtomicFile::commit() {
     const int closed = ::close(m_fd);
     m_fd = -1;
     if (closed != 0) return failWithErrno(errno);
-    if (::rename(m_tempPath.c_str(), m_path.c_str()) != 0) return failWithErrno(errno);
+    // Again: something may have taken the name while the file was written.
+    if (Status s = checkTarget(); !s) {
+        discard();
+        return s;
+    }
+    {
+        PartialFiles& partial = PartialFiles::instance();
+        const auto held = partial.lock();
+        if (::rename(m_tempPath.c_str(), m_path.c_str()) != 0) {
+            const int error = errno;
+            ::unlink(m_tempPath.c_str());
+            partial.forget(m_tempPath);
+            m_tempPath.clear();
+            return failure(std::strerror(error));
+        }
+        partial.forget(m_tempPath);
+    }
     m_tempPath.clear();
     return Status::success();
 }
@@ -111,7 +148,10 @@ void AtomicFile::discard() {
         m_fd = -1;
     }
     if (!m_tempPath.empty()) {
+        PartialFiles& partial = PartialFiles::instance();
+        const auto held = partial.lock();
         ::unlink(m_tempPath.c_str());
+        partial.forget(m_tempPath);
         m_tempPath.clear();
     }
     m_buffer.clear();

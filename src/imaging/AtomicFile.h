@@ -10,7 +10,8 @@
 // A file written under a temporary name in the target's folder and renamed over the
 // target only by commit(), so the target is either left as it was or replaced by a
 // complete new file. Dropping the object (or any failure) removes the temporary file.
-// Writes are buffered; failures name the target and the reason.
+// Writes are buffered; failures name the target and the reason. A target that exists
+// and is a folder, a FIFO, a device or a socket is refused.
 class AtomicFile {
 public:
     AtomicFile() = default;
@@ -31,6 +32,8 @@ public:
     Status failure(const std::string& reason) const;
 
 private:
+    // Refuses a target that exists and is neither a regular file nor a symbolic link.
+    Status checkTarget() const;
     Status flushBuffer();
     Status failWithErrno(int error);
 

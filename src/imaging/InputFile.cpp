@@ -1,5 +1,6 @@
 #include "imaging/InputFile.h"
 
+#include "imaging/FileKind.h"
 #include "imaging/OpenFileBudget.h"
 
 #include <algorithm>
@@ -206,7 +207,10 @@ Status InputFile::open(const std::string& path) {
     m_state = std::make_unique<State>();
     State& file = *m_state;
     file.path = path;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting (a FIFO would wait for a writer, a device for its
+    // hardware) and looked at through the descriptor, so that what is checked is what
+    // is read: anything but a regular file is refused.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return failure(std::strerror(errno));
     struct stat info {};
     if (fstat(fd, &info) != 0) {
@@ -214,10 +218,12 @@ Status InputFile::open(const std::string& path) {
         ::close(fd);
         return failure(std::strerror(error));
     }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return failure(notRegularFileReason(info.st_mode));
+    }
     file.descriptor = fd;
     Descriptors::instance().adopt(file);
-    if (S_ISDIR(info.st_mode)) return failure("it is a folder");
-    if (!S_ISREG(info.st_mode)) return failure("it is not a regular file");
     file.size = static_cast<std::uint64_t>(info.st_size);
     file.device = info.st_dev;
     file.inode = info.st_ino;

@@ -1,6 +1,7 @@
 #include "imaging/JoinComposer.h"
 
 #include "imaging/HelperThread.h"
+#include "imaging/JoinMemory.h"
 #include "imaging/PictureReader.h"
 #include "imaging/StackedJoin.h"
 
@@ -18,7 +19,7 @@ constexpr int readingThreads = 2;
 // A picture this small when decoded is read whole the first time a band needs it and
 // closed: its rows take less memory than an open decoder, and a join of thousands of
 // icons keeps no file open.
-constexpr std::uint64_t heldPictureBytes = std::uint64_t{128} << 10;
+constexpr std::uint64_t heldPictureBytes = kHeldPictureBytes;
 
 // One picture of a side-by-side join, opened when a band first needs its rows and
 // closed when it has given its last.
@@ -124,16 +125,25 @@ Status composeJoin(JoinMode mode, const std::vector<std::string>& paths,
 }
 
 Status joinPictures(JoinMode mode, const std::vector<std::string>& paths,
-                    const std::string& outputPath, const PngEncodeOptions& options) {
+                    const std::string& outputPath, const PngEncodeOptions& options,
+                    const MachineMemory& machine) {
+    std::vector<PictureInfo> pictures;
     std::vector<PictureSize> sizes;
+    pictures.reserve(paths.size());
     sizes.reserve(paths.size());
     for (const std::string& path : paths) {
         PictureInfo info;
         if (Status s = PictureReader::readInfo(path, info); !s) return s;
+        pictures.push_back(info);
         sizes.push_back({info.width, info.height});
     }
     JoinLayout layout;
     if (Status s = layoutPictures(mode, sizes, layout); !s) return s;
+    // A join the machine cannot hold is refused now, not part-way or by the system.
+    if (Status s = checkMemory(joinMemoryNeeded(mode, layout, pictures), machine,
+                               "cannot join the pictures: they need");
+        !s)
+        return s;
 
     PngRowWriter writer;
     if (Status s = writer.open(outputPath, layout.width, layout.height, options); !s) return s;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/JoinLayout.h"
+#include "imaging/MachineMemory.h"
 #include "imaging/PngRowWriter.h"
 #include "imaging/RowBand.h"
 #include "imaging/Status.h"
@@ -25,6 +26,8 @@ Status composeJoin(JoinMode mode, const std::vector<std::string>& paths,
 // readable picture stops the join before anything is written; then lays the pictures
 // out and writes the canvas as a PNG to `outputPath`, which is replaced only by a
 // complete new file. A stacked join reads two pictures at once, each into its own
-// part of the file.
+// part of the file. A join that needs more memory at once than `machine` can give
+// (see JoinMemory.h) is refused before the output is opened.
 Status joinPictures(JoinMode mode, const std::vector<std::string>& paths,
-                    const std::string& outputPath, const PngEncodeOptions& options = {});
+                    const std::string& outputPath, const PngEncodeOptions& options = {},
+                    const MachineMemory& machine = systemMemory());

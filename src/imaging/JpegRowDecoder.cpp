@@ -19,8 +19,11 @@ struct JpegSession {
     std::FILE* stream = nullptr;
     std::uint32_t maxScans = 0;
     std::uint64_t maxMemory = 0;
-    bool truncated = false;
+    bool truncated = false;    // the file ended before the picture's data did
+    bool dataMissing = false;  // a scan's data ended before the picture's blocks did
     bool cmyk = false;
+
+    bool damaged() const { return truncated || dataMissing; }
 
     // The struct starts zeroed, so this is safe even when creating it failed.
     ~JpegSession() { jpeg_destroy_decompress(&info); }
@@ -37,12 +40,17 @@ void stopDecoding(j_common_ptr info) {
     std::longjmp(session.jump, 1);
 }
 
-// Warnings (stray bytes between segments, a damaged stretch of data) leave a picture;
-// the end of the file before the end of the picture does not. Nothing is printed.
+// Warnings that real cameras' and editors' files often raise leave a picture: stray
+// bytes before a marker, a bad Huffman code or a missing restart marker in a stretch
+// of data, an odd progression, unknown JFIF versions. Missing data does not: the
+// file ending before the picture does, or a scan's data ending (at a marker: another
+// scan, a restart or the end of the picture) before all its blocks came. libjpeg
+// would go on with grey for the blocks never sent. Nothing is printed.
 void noteMessage(j_common_ptr info, int level) {
     if (level >= 0) return;  // trace messages
     ++info->err->num_warnings;
     if (info->err->msg_code == JWRN_JPEG_EOF) sessionOf(info).truncated = true;
+    if (info->err->msg_code == JWRN_HIT_MARKER) sessionOf(info).dataMissing = true;
 }
 
 void printNothing(j_common_ptr) {}
@@ -122,7 +130,7 @@ bool readScanlines(JpegSession& s, std::uint8_t* rgba, std::size_t stride, std::
         const std::uint32_t asked = std::min(rowCount - done, kRowsACall);
         for (std::uint32_t r = 0; r < asked; ++r) rows[r] = rgba + (done + r) * stride;
         const JDIMENSION got = jpeg_read_scanlines(&s.info, rows, asked);
-        if (s.truncated) return false;
+        if (s.damaged()) return false;
         if (got == 0) {
             std::snprintf(s.message, sizeof s.message, "the decoder gave no more rows");
             return false;
@@ -165,7 +173,7 @@ bool JpegRowDecoder::readHeader(std::FILE* stream, std::uint32_t maxScans,
     s.stream = stream;
     s.maxScans = maxScans;
     s.maxMemory = maxMemory;
-    if (!guarded(s, [&s] { return openHeader(s); }) || s.truncated) return failed();
+    if (!guarded(s, [&s] { return openHeader(s); }) || s.damaged()) return failed();
     return true;
 }
 
@@ -175,14 +183,14 @@ std::uint32_t JpegRowDecoder::height() const { return m_session->info.image_heig
 
 bool JpegRowDecoder::start() {
     JpegSession& s = *m_session;
-    if (!guarded(s, [&s] { return jpeg_start_decompress(&s.info) == TRUE; }) || s.truncated)
+    if (!guarded(s, [&s] { return jpeg_start_decompress(&s.info) == TRUE; }) || s.damaged())
         return failed();
     return true;
 }
 
 bool JpegRowDecoder::readRows(std::uint8_t* rgba, std::size_t stride, std::uint32_t rowCount) {
     JpegSession& s = *m_session;
-    if (!guarded(s, [&] { return readScanlines(s, rgba, stride, rowCount); }) || s.truncated)
+    if (!guarded(s, [&] { return readScanlines(s, rgba, stride, rowCount); }) || s.damaged())
         return failed();
     if (s.cmyk)
         for (std::uint32_t r = 0; r < rowCount; ++r)
@@ -198,6 +206,8 @@ bool JpegRowDecoder::failed() {
         m_reason = s.stream != nullptr && std::ferror(s.stream) != 0
                        ? "the file could not be read to its end"
                        : "the file is truncated";
+    else if (s.dataMissing)
+        m_reason = "damaged JPEG data: part of the picture's data is missing";
     else
         m_reason = s.message[0] != '\0' ? s.message : "the JPEG decoder failed";
     return false;

@@ -16,9 +16,10 @@ struct JpegSession;
 //
 // libjpeg reports a fault by a long jump out of its calls: every libjpeg call is made
 // inside a small function that holds no object with a destructor, so the jump unwinds
-// nothing, and the fault becomes reason(). Data that ends early only raises a warning
-// in libjpeg, which goes on with grey: the call during which it happened fails, with
-// truncated() set, so no row decoded from missing data is handed out.
+// nothing, and the fault becomes reason(). Data that ends early (the file, or a scan's
+// data before its last blocks) only raises a warning in libjpeg, which goes on with
+// grey: the call during which it happened fails, with truncated() set when the file
+// ended, so no row decoded from missing data is handed out.
 class JpegRowDecoder {
 public:
     JpegRowDecoder();

@@ -90,8 +90,9 @@ private:
     Status readFrame(std::uint64_t at, std::size_t length, std::uint8_t marker);
     Status readScanHeader(std::uint64_t at, std::size_t length);
     // From `m_at`, inside scan data or between segments: the position of the next
-    // marker's code byte, or m_size when the file ends first.
-    Status nextMarkerInData(std::uint64_t& code);
+    // marker's code byte (past any bytes that are no marker, and in a scan past its
+    // restart markers), or m_size when the file ends first.
+    Status nextMarker(std::uint64_t& code, bool inScan);
     // The byte at `at`, before m_size.
     bool byteAt(std::uint64_t at, std::uint8_t& value) {
         const std::uint8_t* byte = m_bytes.get(at, 1);
@@ -127,20 +128,19 @@ Status Walker::walk() {
     for (;;) {
         std::uint64_t code = 0;
         std::uint8_t marker = 0;
-        if (inScans) {
-            if (Status s = nextMarkerInData(code); !s) return s;
-            if (code >= m_size) return Status::success();  // ends without end-of-image
-            if (!byteAt(code, marker)) return m_bytes.error();
-        } else {
-            if (m_at + 2 > m_size) return Status::failure("the file is truncated");
-            std::uint8_t first = 0;
-            if (!byteAt(m_at, first)) return m_bytes.error();
-            if (first != 0xff) return Status::failure("damaged JPEG data: a marker was expected");
-            code = m_at + 1;
-            if (!skipFill(code, marker)) return m_bytes.error();
-            if (code >= m_size) return Status::failure("the file is truncated");
-            if (marker == 0x00) return Status::failure("damaged JPEG data: a marker was expected");
+        // Bytes before a marker that belong to no segment are skipped, as the decoder
+        // skips them with a warning: some cameras and editors leave such padding.
+        if (Status s = nextMarker(code, inScans); !s) return s;
+        if (code >= m_size) {
+            if (inScans) return Status::success();  // ends without end-of-image
+            // Bytes that are no marker up to the end are damage; none, a cut.
+            std::uint64_t past = m_at;
+            std::uint8_t value = 0;
+            if (!skipFill(past, value)) return m_bytes.error();
+            if (past < m_size) return Status::failure("damaged JPEG data: a marker was expected");
+            return Status::failure("the file is truncated");
         }
+        if (!byteAt(code, marker)) return m_bytes.error();
         m_at = code + 1;
         if (marker == kEndOfImage) {
             if (inScans) return Status::success();
@@ -205,7 +205,7 @@ Status Walker::readScanHeader(std::uint64_t at, std::size_t length) {
     return Status::success();
 }
 
-Status Walker::nextMarkerInData(std::uint64_t& code) {
+Status Walker::nextMarker(std::uint64_t& code, bool inScan) {
     std::uint64_t at = m_at;
     for (;;) {
         // The next 0xff, a stretch of data at a time.
@@ -230,8 +230,8 @@ Status Walker::nextMarkerInData(std::uint64_t& code) {
             code = m_size;
             return Status::success();
         }
-        // A stuffed zero is data; a restart marker belongs to the scan.
-        if (value != 0x00 && (value < 0xd0 || value > 0xd7)) {
+        // A stuffed zero is data; in a scan, a restart marker belongs to it.
+        if (value != 0x00 && (!inScan || value < 0xd0 || value > 0xd7)) {
             code = at;
             return Status::success();
         }

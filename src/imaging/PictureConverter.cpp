@@ -1,6 +1,7 @@
 #include "imaging/PictureConverter.h"
 
 #include "imaging/BmpRowWriter.h"
+#include "imaging/JoinMemory.h"
 #include "imaging/PictureReader.h"
 #include "imaging/PngRowWriter.h"
 #include "imaging/RowBand.h"
@@ -49,11 +50,16 @@ std::string convertedPath(const std::string& inputPath, ConvertTarget target) {
     return inputPath.substr(0, dot + 1) + extension;
 }
 
-Status convertPicture(const std::string& inputPath, ConvertTarget target, ConvertSource source) {
+Status convertPicture(const std::string& inputPath, ConvertTarget target,
+                      const MachineMemory& machine, ConvertSource source) {
     std::unique_ptr<PictureReader> reader;
     if (Status s = source == ConvertSource::Composed
                        ? PictureReader::openComposed(inputPath, reader)
                        : PictureReader::open(inputPath, reader);
+        !s)
+        return s;
+    if (Status s = checkMemory(conversionMemoryNeeded(reader->info()), machine,
+                               "cannot convert '" + inputPath + "': it needs");
         !s)
         return s;
     const std::string outputPath = convertedPath(inputPath, target);

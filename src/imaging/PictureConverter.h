@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/MachineMemory.h"
 #include "imaging/Status.h"
 
 #include <optional>
@@ -22,6 +23,9 @@ enum class ConvertSource { Outside, Composed };
 
 // Reads the picture and writes it beside itself under convertedPath(): a 32-bit
 // bitmap or an RGBA PNG, streamed row by row. The output is replaced only by a
-// complete new file, so converting a file onto its own name is safe.
+// complete new file, so converting a file onto its own name is safe. A picture that
+// needs more memory to convert than `machine` can give is refused before anything
+// is written.
 Status convertPicture(const std::string& inputPath, ConvertTarget target,
+                      const MachineMemory& machine = systemMemory(),
                       ConvertSource source = ConvertSource::Outside);

@@ -89,24 +89,24 @@ Status PictureReader::readRows(std::uint8_t* rgba, std::size_t stride, std::uint
 }
 
 Status PictureReader::checkSize(std::uint32_t width, std::uint32_t height,
-                                unsigned wholeBytesPerPixel, std::uint64_t workingBytes) const {
+                                unsigned wholeBytesPerPixel, std::uint64_t workingBytes) {
     if (width == 0 || height == 0) return failure("the picture has no pixels");
     const std::string claim = "the picture claims " + std::to_string(width) + " x " +
                               std::to_string(height) + " pixels";
     // A composed picture read row by row: its rows are all in the file, so only its
     // width (the memory of a row) and the format bound it.
-    if (m_composed && wholeBytesPerPixel == 0 && workingBytes == 0) {
+    const bool composedRows = m_composed && wholeBytesPerPixel == 0 && workingBytes == 0;
+    if (composedRows) {
         if (width > DecodeLimits::kMaxSide || height > DecodeLimits::kMaxDimension)
             return failure(claim + "; a joined picture may be at most " +
                            std::to_string(DecodeLimits::kMaxSide) + " pixels wide and " +
                            std::to_string(DecodeLimits::kMaxDimension) + " high");
-        return Status::success();
-    }
-    if (width > DecodeLimits::kMaxSide || height > DecodeLimits::kMaxSide)
+    } else if (width > DecodeLimits::kMaxSide || height > DecodeLimits::kMaxSide) {
         return failure(claim + "; a side may have at most " +
                        std::to_string(DecodeLimits::kMaxSide) + " pixels");
+    }
     const std::uint64_t pixels = std::uint64_t{width} * height;
-    if (pixels > DecodeLimits::kMaxPixels)
+    if (!composedRows && pixels > DecodeLimits::kMaxPixels)
         return failure(claim + ", more than the " + std::to_string(DecodeLimits::kMaxPixels) +
                        " a picture may have");
     // Both factors are bounded above, so the sum stays far below 2^64.
@@ -116,5 +116,10 @@ Status PictureReader::checkSize(std::uint32_t width, std::uint32_t height,
                        " MiB, more than the " +
                        std::to_string(DecodeLimits::kMaxDecodeBytes >> 20) +
                        " MiB a picture may take");
+    // Beside those, a reader keeps a few rows (the one being decoded, the one above it,
+    // at up to eight bytes a pixel) and the decoder's state (tables, an inflate window).
+    constexpr std::uint64_t kRowBytesPerPixel = 24;
+    constexpr std::uint64_t kDecoderStateBytes = std::uint64_t{256} << 10;
+    m_info.memoryBytes = decodeBytes + width * kRowBytesPerPixel + kDecoderStateBytes;
     return Status::success();
 }

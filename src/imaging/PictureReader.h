@@ -13,6 +13,10 @@ struct PictureInfo {
     PictureFormat format = PictureFormat::Unknown;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+    // The most memory the reader holds while the picture is open, from its header: the
+    // whole picture where it is decoded whole, the decoder's working copy (a JPEG's
+    // coefficients, a WebP file), a few rows and the decoder's own state.
+    std::uint64_t memoryBytes = 0;
 };
 
 // Reads one picture as 8-bit RGBA rows, top to bottom. open() reads only the header
@@ -59,9 +63,9 @@ protected:
     // Refuses an empty picture and one beyond the limits of DecodeLimits.h: a side, the
     // pixels, and the memory to decode it: `wholeBytesPerPixel` bytes a pixel when it
     // is decoded whole (0: it is read row by row) and `workingBytes` more that the
-    // decoder keeps beside.
+    // decoder keeps beside. Sets m_info.memoryBytes from the same figures.
     Status checkSize(std::uint32_t width, std::uint32_t height, unsigned wholeBytesPerPixel,
-                     std::uint64_t workingBytes = 0) const;
+                     std::uint64_t workingBytes = 0);
     Status failure(const std::string& reason) const { return m_file.failure(reason); }
 
     InputFile m_file;

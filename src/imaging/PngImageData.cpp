@@ -35,8 +35,6 @@ Status PngImageData::start(InputFile& file, std::uint32_t width, unsigned pixelB
         // A small file needs no larger buffer: a join may hold many of them open.
         m_in.resize(static_cast<std::size_t>(
             std::clamp<std::uint64_t>(file.size(), std::uint64_t{4} << 10, inputBytes)));
-        m_row.assign(m_rowBytes + 1, 0);
-        m_previous.assign(m_rowBytes, 0);
         m_inflate = std::make_unique<inflate_state>();
     } catch (const std::bad_alloc&) {
         return file.failure("not enough memory to decode the picture");
@@ -133,6 +131,16 @@ Status PngImageData::inflateInto(std::uint8_t* out, std::uint32_t size, std::uin
 }
 
 Status PngImageData::nextRow(const std::uint8_t*& row) {
+    // The rows are taken when the first is read, not when the picture is opened: a
+    // join opens every picture once to learn its size, and may refuse to go on.
+    if (m_row.empty()) {
+        try {
+            m_row.assign(m_rowBytes + 1, 0);
+            m_previous.assign(m_rowBytes, 0);
+        } catch (const std::bad_alloc&) {
+            return m_file->failure("not enough memory to decode the picture");
+        }
+    }
     const auto size = static_cast<std::uint32_t>(m_row.size());
     std::uint32_t filled = 0;
     if (Status s = inflateInto(m_row.data(), size, filled); !s) return s;

@@ -148,8 +148,14 @@ struct PngRowWriter::Impl {
             rowCount -= now;
             part.given += now;
             if (job.rowCount == segmentRows || part.given == part.height) {
-                const std::uint8_t* last = job.rows.data() + (job.rowCount - 1) * rowBytes;
-                part.lastRow.assign(last, last + rowBytes);
+                // The row above the part's next segment; a finished part keeps none, or
+                // a stack of many short, wide pictures would hold a row for each.
+                if (part.given < part.height) {
+                    const std::uint8_t* last = job.rows.data() + (job.rowCount - 1) * rowBytes;
+                    part.lastRow.assign(last, last + rowBytes);
+                } else {
+                    std::vector<std::uint8_t>().swap(part.lastRow);
+                }
                 encoder.submit(job);
                 part.job = nullptr;
                 ++part.nextSegment;

@@ -63,6 +63,7 @@ Status WebpReader::readHeader() {
                                    : features.format == kLossless                   ? 8
                                                                                     : 9;
     if (Status s = checkSize(width, height, bytesPerPixel); !s) return s;
+    m_info.memoryBytes += m_file.size();  // the file is read whole to be decoded
     m_info.width = width;
     m_info.height = height;
     return Status::success();

@@ -7,11 +7,10 @@
 #include "join/JoinItems.h"
 #include "join/JoinPaths.h"
 #include "join/JoinTools.h"
+#include "join/ResultFile.h"
 #include "join/RunAndWait.h"
 #include "platform/EventLoop.h"
 
-#include <QFile>
-#include <QFileInfo>
 
 namespace {
 constexpr int kHidden = 0;
@@ -63,14 +62,14 @@ QStringList FullSizedJoin::run(const QString& outFile) {
             direction = QStringLiteral("vertical");
         if (!direction.isEmpty()) {
             p.step(direction == QStringLiteral("horizontal") ? 314 : 318, [&] {
-                // The tool replaces the result; a file left from before must not
-                // pass for this join's result.
-                QFile::remove(outputPath);
+                // The tool replaces the result; a file left from before (one that
+                // could not be removed) must not pass for this join's result.
+                const ResultFile result(outputPath);
                 RunAndWait(toolPath(EmbeddedTool::Joiner),
                            {direction, joinTempFolder() + QLatin1Char('/') + kListFileName,
                             outputPath},
                            kHidden);
-                if (QFileInfo::exists(outputPath)) written << outputPath;
+                if (result.written()) written << outputPath;
             });
         }
     }

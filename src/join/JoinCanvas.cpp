@@ -239,7 +239,8 @@ void JoinCanvas::save(const QString& path) const {
     // A tall canvas may pass 4 GiB; the converter reads it as the join's own.
     check(writer.open(QFile::encodeName(path).toStdString(), static_cast<std::uint32_t>(m_width),
                       static_cast<std::uint32_t>(m_height), true));
-    EventPacer pacer;
+    // No events are handled meanwhile: the window may be closed at any event, which
+    // ends the program at once, and the bitmap being written lies beside the result.
     for (int top = 0; top < m_height; top += bandRows) {
         const int rows = std::min(bandRows, m_height - top);
         try {
@@ -251,7 +252,6 @@ void JoinCanvas::save(const QString& path) const {
                            .arg(QString::fromLocal8Bit(error.what())));
         }
         check(writer.writeRows(band.data(), static_cast<std::uint32_t>(rows)));
-        pacer.pace();
     }
     check(writer.finish());
 }

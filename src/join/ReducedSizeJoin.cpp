@@ -9,6 +9,7 @@
 #include "join/JoinItems.h"
 #include "join/JoinPaths.h"
 #include "join/JoinTools.h"
+#include "join/ResultFile.h"
 #include "imaging/BmpRowWriter.h"
 #include "imaging/PictureReader.h"
 #include "platform/EventLoop.h"
@@ -252,7 +253,7 @@ void ReducedSizeJoin::writeStrip(int saveStep) {
 
 void ReducedSizeJoin::convertResult(const QString& bitmapPath) {
     const QString picturePath = dotSplit(bitmapPath).stem + QStringLiteral("png");
-    QFile::remove(picturePath);  // the converter writes it anew
+    const ResultFile result(picturePath);  // the converter writes it anew
     runConverter(QStringLiteral("png"), bitmapPath, true);
-    if (QFileInfo::exists(picturePath)) m_written << picturePath;
+    if (result.written()) m_written << picturePath;
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class Clock;
+
 // The value RunAndWait adds to an error number when a program cannot be started.
 inline constexpr int kRunErrorBase = -2147221504;
 // Error numbers of a failed start: the program file is missing, or it is there
@@ -22,3 +24,10 @@ int effectiveWindowStyle(int windowStyle);
 // that cannot be started returns kRunErrorBase + an error number at once, and
 // nothing is started.
 int RunAndWait(const QString& program, const QStringList& arguments, int windowStyle = 6);
+
+// Stops the child that RunAndWait is waiting for, if any (as closing the window
+// in the middle of a join does): asks it to stop (SIGTERM), which lets a tool
+// remove its partial output, and gives it up to `graceMs` by `clock` to end; a
+// child still running then is ended (SIGKILL). Returns when the child has ended,
+// or at once when no child is being waited for.
+void stopWaitedChild(Clock& clock, int graceMs);

@@ -7,6 +7,9 @@
 #include "app/Procedure.h"
 #include "join/JoinControls.h"
 #include "join/JoinImages.h"
+#include "join/JoinPaths.h"
+#include "join/RunAndWait.h"
+#include "join/ResultFile.h"
 #include "platform/Dialogs.h"
 
 StartJoiningCommand::StartJoiningCommand(const Services& services, JoinControls& controls)
@@ -24,18 +27,35 @@ void StartJoiningCommand::run() {
             p.step(110, [&] { outFile = m_controls.outputFolderText() + QStringLiteral("joined.bmp"); });
             JoinImages join(m_controls, m_services.errors, m_services.clock);
             QStringList written;
-            if (p.test(112, [&] { return m_controls.verticalSelected(); }))
-                p.step(114, [&] { written = join.run(outFile, true); });
-            else if (p.test(116, [&] { return m_controls.horizontalSelected(); }))
-                p.step(118, [&] { written = join.run(outFile, false); });
+            if (p.test(112, [&] { return m_controls.verticalSelected(); })) {
+                p.step(114, [&] {
+                    m_debris.emplace(outFile);
+                    written = join.run(outFile, true);
+                });
+            } else if (p.test(116, [&] { return m_controls.horizontalSelected(); })) {
+                p.step(118, [&] {
+                    m_debris.emplace(outFile);
+                    written = join.run(outFile, false);
+                });
+            }
+            m_debris.reset();
             p.step(120, [&] { m_controls.busyState().setBusy(false); });
             p.step(122, [&] { m_controls.setProgress(0, QStringLiteral("Progress Bar")); });
-            // "Done." only when the join wrote a picture; a join that wrote nothing
-            // (a tool failed, no input could be read, no direction was chosen) says so.
+            // "Done." only when this join wrote a picture; a join that wrote nothing
+            // (a tool failed, no input could be read, no direction was chosen, the
+            // earlier result could not be replaced) says so, and why when it can
+            // be seen.
             p.step(126, [&] {
-                showMessage(written.isEmpty()
-                                ? QStringLiteral("Joining failed: no picture was written.")
-                                : QStringLiteral("Done."));
+                if (!written.isEmpty()) {
+                    showMessage(QStringLiteral("Done."));
+                    return;
+                }
+                QString text = QStringLiteral("Joining failed: no picture was written.");
+                const QString reason =
+                    outFile.isEmpty() ? QString()
+                                      : noResultReason(dotSplit(outFile).stem + QStringLiteral("png"));
+                if (!reason.isEmpty()) text += QLatin1Char('\n') + reason;
+                showMessage(text);
             });
         } else {
             p.step(128, [&] {
@@ -46,6 +66,12 @@ void StartJoiningCommand::run() {
         p.step(130, [&] { showMessage(QStringLiteral("No files added.")); });
     }
     p.step(132, [&] { m_joinRunning = false; });
+}
+
+void StartJoiningCommand::stopJoin() {
+    if (!m_joinRunning) return;
+    stopWaitedChild(m_services.clock, kStopGraceMs);
+    if (m_debris) m_debris->remove();
 }
 
 void StartJoiningCommand::showMessage(const QString& text) {

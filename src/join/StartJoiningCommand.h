@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/Services.h"
+#include "join/JoinDebris.h"
+
+#include <optional>
 
 class JoinControls;
 
@@ -20,10 +23,21 @@ public:
     // True from the start of run() to its end.
     bool joinRunning() const { return m_joinRunning; }
 
+    // Stops a join that is under way, as closing the window does: the tool it
+    // waits for is asked to stop and given up to kStopGraceMs (by the services'
+    // clock) before it is ended, and what the join was writing is removed (its
+    // bitmaps and partial files in the output folder, its tool copy). Does
+    // nothing when no join runs. The join itself is not resumed: the caller ends
+    // the program.
+    void stopJoin();
+
+    static constexpr int kStopGraceMs = 2000;
+
 private:
     void showMessage(const QString& text);
 
     Services m_services;
     JoinControls& m_controls;
     bool m_joinRunning = false;
+    std::optional<JoinDebris> m_debris;  // while a join runs
 };

@@ -28,7 +28,7 @@ constexpr int kClientWidth = 536;
 constexpr int kClientHeight = 600;
 
 // Every setting was written when it changed, so nothing is saved on the way out;
-// a running join stops where it is.
+// a running join has been stopped and cleared up by then.
 void endProgramAtOnce() { endProcessAtOnce(); }
 
 }  // namespace
@@ -76,6 +76,9 @@ void Form1::setCloseAction(std::function<void()> action) { m_closeAction = std::
 
 void Form1::closeEvent(QCloseEvent* event) {
     event->accept();
+    // A join under way stops cleanly first: its tool is asked to stop, and what
+    // it was writing is removed.
+    m_startJoining->stopJoin();
     m_closeAction();
 }
 

@@ -31,7 +31,8 @@ public:
     WindowPointer& windowPointer() { return m_pointer; }
     JoinControls& joinControls();
 
-    // What closing the window does; ending the process at once unless replaced.
+    // What closing the window does once a join under way has been stopped and
+    // cleared up; ending the process at once unless replaced.
     void setCloseAction(std::function<void()> action);
 
 protected:

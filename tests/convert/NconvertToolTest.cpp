@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 using namespace picturetest;
 using namespace tooltest;
 
@@ -151,7 +153,7 @@ TEST(NconvertTool, AnyOtherUseShowsTheUsageAndWritesNothing) {
 struct FailureCase {
     const char* desc;
     const char* input;   // in the sandbox, made from `source`
-    const char* source;  // test data file, or "" for none, or "/" for a folder
+    const char* source;  // test data file, or "" for none, "/" for a folder, "|" for a FIFO
     const char* target;
     const char* message;  // after "nconvert: "; %S stands for the sandbox
 };
@@ -167,6 +169,8 @@ TEST_P(NconvertFailureTest, FailsCleanly) {
     const std::string source = c.source;
     if (source == "/")
         dir.add(QString::fromLatin1(c.input) + QLatin1Char('/'));
+    else if (source == "|")
+        ASSERT_EQ(mkfifo(QFile::encodeName(input).constData(), 0600), 0);
     else if (!source.empty())
         QFile::copy(QString::fromStdString(dataPath(source)), input);
     // An earlier output, unless the case puts a folder there.
@@ -195,6 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "cannot read picture '%S/gone.png': No such file or directory"},
         FailureCase{"input is a folder", "folder.png", "/", "bmp",
                     "cannot read picture '%S/folder.png': it is a folder"},
+        FailureCase{"input is a FIFO, which no one writes", "fifo.png", "|", "bmp",
+                    "cannot read picture '%S/fifo.png': it is a FIFO, not a regular file"},
         FailureCase{"not a picture", "text.png", "broken/text.png", "bmp",
                     "cannot read picture '%S/text.png': not a PNG, JPEG, WebP or BMP picture"},
         FailureCase{"damage found while the rows are read", "bad.png", "pngsuite/xcsn0g01.png",
@@ -283,19 +289,32 @@ TEST(NconvertTool, ReadsABitmapWhoseSizeFieldsSayZero) {
     }
 }
 
-TEST(NconvertTool, OutputNameTakenByAFolderFails) {
+// The output name taken by something that is not a picture file: refused, left alone.
+class NconvertOutputTakenTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(NconvertOutputTakenTest, Fails) {
     SandboxDir dir;
     const QString input = dir.file(QStringLiteral("in.png"));
     QFile::copy(QString::fromStdString(dataPath("pngsuite/basn2c08.png")), input);
-    dir.add(QStringLiteral("in.bmp/"));
+    const std::string kind = GetParam();
+    if (kind == "a folder")
+        dir.add(QStringLiteral("in.bmp/"));
+    else
+        ASSERT_EQ(mkfifo(QFile::encodeName(dir.file(QStringLiteral("in.bmp"))).constData(), 0600),
+                  0);
     const std::string before = folderState(dir.path());
     const ToolRun run = convert("bmp", input);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 1);
+    const std::string reason =
+        kind == "a folder" ? "it is a folder" : "it is " + kind + ", not a regular file";
     EXPECT_EQ(QString::fromUtf8(run.err), QStringLiteral("nconvert: cannot write '") +
                                               dir.file(QStringLiteral("in.bmp")) +
-                                              QStringLiteral("': Is a directory\n"));
+                                              QStringLiteral("': ") +
+                                              QString::fromStdString(reason) + QLatin1Char('\n'));
     EXPECT_EQ(folderState(dir.path()), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NconvertOutputTakenTest, ::testing::Values("a folder", "a FIFO"));
 
 }  // namespace

@@ -33,7 +33,7 @@ class Failure(Exception):
     pass
 
 
-def wait_for(what, probe, timeout=WAIT):
+def wait_for(what, probe, timeout=WAIT, pause=0.05):
     """Polls `probe` until it gives something true; fails with `what` otherwise."""
     end = time.monotonic() + timeout
     while True:
@@ -45,7 +45,7 @@ def wait_for(what, probe, timeout=WAIT):
             return result
         if time.monotonic() > end:
             raise Failure("timed out waiting for " + what)
-        time.sleep(0.05)
+        time.sleep(pause)
 
 
 class Session:
@@ -229,11 +229,9 @@ def answer_box(session, expected_text, button):
     wait_for("the message box to close", lambda: message_box(session.app) is None)
 
 
-def ask_window_to_close(session):
-    """What a window manager sends when the user closes the window."""
+def program_window(session):
+    """The X window of the program's main window, and the display it is on."""
     x = xdisplay.Display(session.env["DISPLAY"])
-    wm_protocols = x.intern_atom("WM_PROTOCOLS")
-    wm_delete = x.intern_atom("WM_DELETE_WINDOW")
     pid = session.program.pid
     targets = []
 
@@ -251,11 +249,112 @@ def ask_window_to_close(session):
     walk(x.screen().root)
     if not targets:
         raise Failure("no X window of the program to close")
-    event = protocol.event.ClientMessage(window=targets[0], client_type=wm_protocols,
+    return x, targets[0]
+
+
+def send_close(x, window):
+    """What a window manager sends when the user closes the window."""
+    wm_protocols = x.intern_atom("WM_PROTOCOLS")
+    wm_delete = x.intern_atom("WM_DELETE_WINDOW")
+    event = protocol.event.ClientMessage(window=window, client_type=wm_protocols,
                                          data=(32, [wm_delete, X.CurrentTime, 0, 0, 0]))
-    targets[0].send_event(event, event_mask=X.NoEventMask)
+    window.send_event(event, event_mask=X.NoEventMask)
     x.flush()
-    x.close()
+
+
+def set_slider(window, percent):
+    slider = find(window, "slider")
+    click(slider)
+    value = slider.queryValue()
+    for _ in range(200):
+        if round(value.currentValue) == percent:
+            break
+        xdotool("key", "Right" if value.currentValue < percent else "Left")
+        time.sleep(0.01)
+    wait_for("the slider at %d" % percent,
+             lambda: round(slider.queryValue().currentValue) == percent)
+
+
+def check_nothing_left(session, stage):
+    """Nothing of the join is left: no result, no composed bitmap, no hidden
+    partial file in the output folder, no tool copy in the temporary folder."""
+    left = sorted(os.listdir(session.desktop))
+    if left:
+        raise Failure("closing the window %s left %s in the output folder" % (stage, left))
+    private = os.path.join(session.temp, "ovinta-%d" % os.geteuid())
+    tools = [t for t in ("nconvert", "tavlomer") if os.path.exists(os.path.join(private, t))]
+    if tools:
+        raise Failure("closing the window %s left the tool copy %s" % (stage, tools))
+
+
+def close_mid_join(session, stage, prepare, moment, pause=0.05):
+    """Starts the program, `prepare`s a join in its window, starts it, and closes
+    the window as soon as `moment`(window) holds. The program must end within 5 s
+    and leave nothing of the join behind. The close must reach the program before
+    the join is over; when the join wins that race (it ends and shows its message
+    box, which holds the close back), the case is tried again, up to three times."""
+    for _ in range(3):
+        session.stop_program()
+        window = session.start()
+        prepare(window)
+        x, target = program_window(session)
+        press_button(window, "Start Joining")
+        wait_for(stage, lambda: moment(window), timeout=60, pause=pause)
+        send_close(x, target)
+        x.close()
+        try:
+            session.program.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            box = message_box(session.app)
+            if box is None:
+                raise Failure("the program still runs 5 s after its window was closed " + stage)
+            print("the join ended (%r) before the close reached the program %s; once more"
+                  % (box[1], stage))
+            session.stop_program()
+            for name in os.listdir(session.desktop):
+                os.remove(os.path.join(session.desktop, name))
+            continue
+        check_nothing_left(session, stage)
+        return
+    raise Failure("three times the join ended before the close reached the program " + stage)
+
+
+def close_while_list_is_gathered(session, samples):
+    """A full-sized join waits a second for each entry before its joiner runs."""
+    def prepare(window):
+        click(find(window, "radio button", "Full-sized"))
+        press_button(window, "Load Sample/Example Files")
+        answer_box(session,
+                   "Would you like this software to open the folder where these sample files "
+                   "are stored (so that you can view them before working with them)?", "No")
+        wait_for("the samples in the list", lambda: list_entries(window) == samples)
+
+    joined = os.path.join(session.desktop, "joined.png")
+    close_mid_join(session, "while a full-sized join gathers its list", prepare,
+                   lambda window: not os.path.exists(joined) and
+                   find(window, "progress bar").queryValue().currentValue > 0)
+
+
+def close_during_final_conversion(session, picture):
+    """A reduced-size join at 100 % of a big picture: the converter needs about two
+    seconds for the composed joined.bmp."""
+    def prepare(window):
+        click(find(window, "radio button", "Reduced-size:"))
+        set_slider(window, 100)
+        add_through_dialog(session, window, picture)
+        wait_for("the big picture in the list", lambda: list_entries(window) == [picture])
+
+    composed = os.path.join(session.desktop, "joined.bmp")
+    close_mid_join(session, "while a reduced-size join converts joined.bmp", prepare,
+                   lambda window: os.path.exists(composed), pause=0.005)
+
+
+def big_noise_picture(folder):
+    """A picture whose conversion to PNG takes the converter a while: grey noise
+    of 24 million pixels, which hardly compresses."""
+    path = os.path.join(folder, "big-noise.png")
+    Image.effect_noise((6000, 4000), 100).save(path, compress_level=1)
+    return path
 
 
 # Pictures -----------------------------------------------------------------------
@@ -370,15 +469,7 @@ def run(session):
     # Up and down, reduced to 50 %.
     click(find(window, "radio button", "Up and down (vertical)"))
     click(find(window, "radio button", "Reduced-size:"))
-    slider = find(window, "slider")
-    click(slider)
-    value = slider.queryValue()
-    for _ in range(200):
-        if round(value.currentValue) == 50:
-            break
-        xdotool("key", "Right" if value.currentValue < 50 else "Left")
-        time.sleep(0.01)
-    wait_for("the slider at 50", lambda: round(slider.queryValue().currentValue) == 50)
+    set_slider(window, 50)
     session.screenshot("vertical-reduced")
     press_button(window, "Start Joining")
     answer_box(session, "Done.", "OK")
@@ -401,24 +492,12 @@ def run(session):
     if not is_checked(find(window, "radio button", "Reduced-size:")):
         raise Failure("after a restart the reduced-size option is not selected")
 
-    # Closing the window in the middle of a join ends the program at once.
-    click(find(window, "radio button", "Full-sized"))
-    press_button(window, "Load Sample/Example Files")
-    answer_box(session,
-               "Would you like this software to open the folder where these sample files are "
-               "stored (so that you can view them before working with them)?", "No")
-    wait_for("the samples in the list", lambda: list_entries(window) == samples)
-    press_button(window, "Start Joining")
-    progress = find(window, "progress bar")
-    wait_for("the join to start", lambda: not os.path.exists(joined) and
-             progress.queryValue().currentValue > 0)
-    ask_window_to_close(session)
-    try:
-        session.program.wait(timeout=5)
-    except subprocess.TimeoutExpired:
-        raise Failure("the program still runs 5 s after its window was closed during a join")
-    if os.path.exists(joined):
-        raise Failure("a joined.png was written after the window was closed")
+    # Closing the window in the middle of a join ends the program within
+    # seconds, and leaves nothing of the join behind: first while a full-sized
+    # join gathers its list, then while a reduced-size join converts its composed
+    # bitmap.
+    close_while_list_is_gathered(session, samples)
+    close_during_final_conversion(session, big_noise_picture(session.root))
 
     # A named pipe in place of the settings file: the program says so once, leaves
     # the pipe alone and starts with its defaults.

@@ -1,8 +1,9 @@
 // The JPEG reader decodes rows as they are asked for, straight into the caller's
 // rows: any split into bands gives the pixels of one whole read and of Qt's reader;
 // a file cut short fails on the band that reaches the cut, not before and not after;
-// warnings that leave a picture still give it; and the decoder holds its own limits
-// on scans and coefficient memory.
+// warnings that leave a picture (stray bytes, odd segments) still give it, while data
+// missing from a scan does not; and the decoder holds its own limits on scans and
+// coefficient memory.
 //
 // Fixtures: pictures/photo-420.jpg (75 x 61, 4:2:0 sampling, so rows depend on the
 // rows below them) is `convert -seed 7 -size 75x61 plasma:fractal -sampling-factor
@@ -16,6 +17,7 @@
 #include "support/SandboxDir.h"
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 using namespace picturetest;
@@ -123,22 +125,67 @@ TEST(JpegReader, FileCutShortFailsOnTheBandThatReachesTheCut) {
     }
 }
 
-TEST(JpegReader, StrayBytesBetweenScansStillGiveThePicture) {
-    // libjpeg warns of extraneous bytes and goes on, as other readers do.
-    const std::string source = dataPath("pictures/photo-progressive.jpg");
+// What real cameras' and editors' files often carry, and libjpeg only warns of, still
+// gives the picture, pixel for pixel: each case edits a good file.
+struct QuirkCase {
+    const char* desc;
+    const char* source;
+    std::function<void(std::vector<std::uint8_t>&)> edit;
+};
+
+void PrintTo(const QuirkCase& c, std::ostream* os) { *os << c.desc; }
+
+class JpegQuirkTest : public ::testing::TestWithParam<QuirkCase> {};
+
+TEST_P(JpegQuirkTest, StillGivesThePicture) {
+    const QuirkCase& c = GetParam();
+    const std::string source = dataPath(c.source);
     std::vector<std::uint8_t> jpeg = fileBytes(source);
-    const std::vector<std::size_t> scans = markersInScans(jpeg, 0xda, 0xda);
-    ASSERT_GE(scans.size(), 2u);
-    jpeg.insert(jpeg.begin() + static_cast<long>(scans[1]), {0x12, 0x34, 0x56});
+    c.edit(jpeg);
     SandboxDir sandbox;
-    const std::string stray =
-        (std::filesystem::path(sandbox.path().toStdString()) / "stray.jpg").string();
-    writeBytes(stray, jpeg);
+    const std::string edited =
+        (std::filesystem::path(sandbox.path().toStdString()) / "quirk.jpg").string();
+    writeBytes(edited, jpeg);
     Pixels ours;
-    const Status status = readPixels(stray, 5, ours);
+    const Status status = readPixels(edited, 5, ours);
     ASSERT_TRUE(status.ok()) << status.message();
     EXPECT_TRUE(samePixels(ours, qtPixels(source)));
 }
+
+void insertBefore(std::vector<std::uint8_t>& jpeg, std::size_t at, std::vector<std::uint8_t> bytes) {
+    jpeg.insert(jpeg.begin() + static_cast<long>(at), bytes.begin(), bytes.end());
+}
+
+std::size_t endOfImage(const std::vector<std::uint8_t>& jpeg) { return jpeg.size() - 2; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, JpegQuirkTest,
+    ::testing::Values(
+        QuirkCase{"stray bytes between scans", "pictures/photo-progressive.jpg",
+                  [](std::vector<std::uint8_t>& jpeg) {
+                      insertBefore(jpeg, markersInScans(jpeg, 0xda, 0xda).at(1), {0x12, 0x34, 0x56});
+                  }},
+        QuirkCase{"stray bytes before the end of the picture", "pictures/photo.jpg",
+                  [](std::vector<std::uint8_t>& jpeg) {
+                      insertBefore(jpeg, endOfImage(jpeg), {0x00, 0x3c, 0x00});
+                  }},
+        QuirkCase{"stray bytes between header segments", "pictures/photo.jpg",
+                  [](std::vector<std::uint8_t>& jpeg) { insertBefore(jpeg, 20, {0x00, 0x12}); }},
+        QuirkCase{"fill bytes before a marker", "pictures/photo.jpg",
+                  [](std::vector<std::uint8_t>& jpeg) { insertBefore(jpeg, 20, {0xff, 0xff}); }},
+        QuirkCase{"an application segment of odd length", "pictures/photo.jpg",
+                  [](std::vector<std::uint8_t>& jpeg) {
+                      insertBefore(jpeg, 2, {0xff, 0xe1, 0x00, 0x09, 'E', 'x', 'i', 'f', 0, 0, 0x4d});
+                  }},
+        QuirkCase{"data after the end of the picture", "pictures/photo-420.jpg",
+                  [](std::vector<std::uint8_t>& jpeg) {
+                      const std::string trailer = "camera maker's trailer";
+                      jpeg.insert(jpeg.end(), trailer.begin(), trailer.end());
+                  }},
+        QuirkCase{"a restart interval padded with stray bytes", "pictures/photo-restarts.jpg",
+                  [](std::vector<std::uint8_t>& jpeg) {
+                      insertBefore(jpeg, markersInScans(jpeg, 0xd0, 0xd7).at(2), {0x00, 0x00});
+                  }}));
 
 // The decoder's own limits, beside those checked when a picture is opened: they hold
 // for a file that changed after it was opened.

@@ -143,6 +143,11 @@ INSTANTIATE_TEST_SUITE_P(
                  kStart + frame(0xc2, 17, 9, {0x11}) + scan(1) + kData +
                      segment(0xdd, {0, 4}) + Bytes{0x00, 0x01} + scan(1) + kEnd,
                  true, 1, 1, 2, true},
+        WalkCase{"stray bytes and a stuffed zero before a marker in the header, which the "
+                 "decoder skips",
+                 kStart + kApp0 + Bytes{0x12, 0xff, 0x00, 0x34} + frame(0xc0, 17, 9, {0x11}) +
+                     scan(1) + kData + kEnd,
+                 false, 1, 1, 1, false},
         WalkCase{"scans after the end of the picture do not count",
                  kStart + frame(0xc2, 17, 9, {0x11}) + scan(1) + kData + kEnd + scan(1) + kData,
                  true, 1, 1, 1, true},
@@ -178,8 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"scan before a frame", kStart + scan(1) + kData + kEnd, "no frame header"},
         RefusalCase{"a frame without scans", kStart + frame(0xc0, 17, 9, {0x11}) + kEnd,
                     "no image data"},
-        RefusalCase{"garbage where a marker belongs", kStart + Bytes{0x12, 0x34} + kEnd,
-                    "a marker was expected"},
+        RefusalCase{"garbage where a marker belongs, to the end of the file",
+                    kStart + Bytes{0x12, 0x34, 0xff, 0x00, 0x56}, "a marker was expected"},
         RefusalCase{"a segment shorter than its length field",
                     kStart + Bytes{0xff, 0xe0, 0x00, 0x01} + kEnd, "too short"},
         RefusalCase{"a segment that runs past the file",

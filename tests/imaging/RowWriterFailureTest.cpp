@@ -8,6 +8,8 @@
 #include "support/SandboxDir.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <csignal>
 
 using namespace writertest;
@@ -145,15 +147,53 @@ TYPED_TEST(RowWriterFailureTest, FinishingReplacesThePreviousPicture) {
     EXPECT_FALSE(writer.finish().ok()) << "a finished writer takes nothing more";
 }
 
-TYPED_TEST(RowWriterFailureTest, TargetThatIsAFolderFailsAtFinishAndLeavesNothing) {
-    this->m_dir.add(QStringLiteral("out.pic/"));
+// A folder, a FIFO or a device under the target's name is no picture to replace: it
+// is refused before anything is written, and left as it was.
+TYPED_TEST(RowWriterFailureTest, TargetThatIsNoRegularFileIsRefusedAtOpen) {
+    this->m_dir.add(QStringLiteral("folder.pic/"));
+    ASSERT_EQ(mkfifo((this->folder() + "/fifo.pic").c_str(), 0600), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {this->folder() + "/folder.pic", "it is a folder"},
+        {this->folder() + "/fifo.pic", "it is a FIFO, not a regular file"},
+        {"/dev/null", "it is a device, not a regular file"},
+    };
+    for (const auto& [path, reason] : cases) {
+        SCOPED_TRACE(path);
+        typename TypeParam::Writer writer;
+        const Status status = TypeParam::open(writer, path, 3, 3);
+        ASSERT_FALSE(status.ok());
+        EXPECT_EQ(status.message(), "cannot write '" + path + "': " + reason);
+    }
+    EXPECT_EQ(namesIn(this->folder()), (std::set<std::string>{"fifo.pic", "folder.pic"}));
+}
+
+// A symbolic link under the name is replaced by the picture; what it points to is untouched.
+TYPED_TEST(RowWriterFailureTest, TargetThatIsALinkIsReplacedAndWhatItPointsToKept) {
+    writeFile(this->folder() + "/elsewhere.pic", "not to be overwritten");
+    ASSERT_EQ(symlink("elsewhere.pic", this->target().c_str()), 0);
     const auto pixels = mixedPicture(3, 3, 5);
     typename TypeParam::Writer writer;
     this->open(writer, 3, 3);
     ASSERT_TRUE(writer.writeRows(pixels.data(), 3).ok());
     const Status finished = writer.finish();
+    ASSERT_TRUE(finished.ok()) << finished.message();
+    struct stat info {};
+    ASSERT_EQ(lstat(this->target().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    const std::vector<std::uint8_t> kept = readFile(this->folder() + "/elsewhere.pic");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "not to be overwritten");
+}
+
+// One that takes the name while the picture is written is found when it is put in place.
+TYPED_TEST(RowWriterFailureTest, TargetThatBecomesAFolderFailsAtFinishAndLeavesNothing) {
+    const auto pixels = mixedPicture(3, 3, 5);
+    typename TypeParam::Writer writer;
+    this->open(writer, 3, 3);
+    this->m_dir.add(QStringLiteral("out.pic/"));
+    ASSERT_TRUE(writer.writeRows(pixels.data(), 3).ok());
+    const Status finished = writer.finish();
     ASSERT_FALSE(finished.ok());
-    EXPECT_EQ(finished.message(), "cannot write '" + this->target() + "': Is a directory");
+    EXPECT_EQ(finished.message(), "cannot write '" + this->target() + "': it is a folder");
     EXPECT_EQ(namesIn(this->folder()), std::set<std::string>{"out.pic"});
 }
 

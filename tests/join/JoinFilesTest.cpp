@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QTimer>
@@ -82,6 +83,70 @@ TEST(JoinFiles, ToolIsWrittenFreshOverWhateverIsThere) {
         QFile::remove(path);
     }
     EXPECT_EQ(readBytes(elsewhere), QByteArray("keep me"));
+}
+
+TEST(JoinFiles, ScratchFilesReplaceALinkUnderTheirNameAndNeverWriteThroughIt) {
+    const SandboxDir sandbox;
+    sandbox.add(QStringLiteral("in/a.png"), "the input");
+    const QString source = sandbox.file(QStringLiteral("in/a.png"));
+    const QString outside = sandbox.file(QStringLiteral("outside"));
+    const QString scratch = sandbox.file(QStringLiteral("scratch"));
+    const struct {
+        const char* desc;
+        std::function<void()> write;
+        QByteArray content;
+    } writers[] = {
+        {"list file", [&] { WriteTextFile(QStringLiteral("/a.png"), scratch); }, "/a.png\r\n"},
+        {"copy of an input", [&] { copyReplacing(source, scratch); }, "the input"},
+    };
+    for (const auto& w : writers) {
+        for (const bool dangling : {false, true}) {
+            QFile::remove(outside);
+            if (!dangling) sandbox.add(QStringLiteral("outside"), "keep me");
+            ASSERT_TRUE(QFile::link(outside, scratch)) << w.desc;
+            w.write();
+            EXPECT_FALSE(QFileInfo(scratch).isSymLink()) << w.desc << ", dangling " << dangling;
+            EXPECT_EQ(readBytes(scratch), w.content) << w.desc << ", dangling " << dangling;
+            EXPECT_EQ(modeOf(scratch), 0600) << w.desc;
+            EXPECT_EQ(QFileInfo::exists(outside), !dangling) << w.desc;
+            if (!dangling) {
+                EXPECT_EQ(readBytes(outside), QByteArray("keep me")) << w.desc;
+            }
+            QFile::remove(scratch);
+        }
+    }
+}
+
+TEST(JoinFiles, CopyRefusesWhatIsNotARegularFileWithoutOpeningIt) {
+    const SandboxDir sandbox;
+    const QString fifo = sandbox.file(QStringLiteral("pipe.png"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString linkToFifo = sandbox.file(QStringLiteral("link.png"));
+    QFile::link(fifo, linkToFifo);
+    QDir().mkpath(sandbox.file(QStringLiteral("folder.png")));
+    const struct {
+        const char* desc;
+        QString source;
+        QString reason;
+    } cases[] = {
+        // Opening a named pipe for reading would wait for a writer for ever.
+        {"named pipe", fifo, QStringLiteral("named pipe")},
+        {"link to a named pipe", linkToFifo, QStringLiteral("named pipe")},
+        {"device", QStringLiteral("/dev/null"), QStringLiteral("device")},
+        {"folder", sandbox.file(QStringLiteral("folder.png")), QStringLiteral("folder")},
+    };
+    const QString target = sandbox.file(QStringLiteral("copy.png"));
+    for (const auto& c : cases) {
+        try {
+            copyReplacing(c.source, target);
+            ADD_FAILURE() << c.desc << ": no failure";
+        } catch (const StepFailure& failure) {
+            const QString text = QString::fromUtf8(failure.what());
+            EXPECT_TRUE(text.contains(c.source)) << c.desc << ": " << failure.what();
+            EXPECT_TRUE(text.contains(c.reason)) << c.desc << ": " << failure.what();
+        }
+        EXPECT_FALSE(QFileInfo::exists(target)) << c.desc;
+    }
 }
 
 TEST(JoinFiles, RemoveFileDeletesEvenReadOnlyFilesAndIgnoresMissingOnes) {

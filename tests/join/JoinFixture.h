@@ -54,6 +54,27 @@ protected:
         return path;
     }
 
+    // Puts an earlier result in the output folder that no join can replace: a
+    // folder under its name, or (`readOnlyFolder`) a file in a folder the user
+    // may not write. False when that cannot be shown: the superuser writes into a
+    // read-only folder all the same.
+    bool plantUnreplaceableResult(bool readOnlyFolder) const {
+        if (readOnlyFolder && geteuid() == 0) return false;
+        if (readOnlyFolder) {
+            sandbox.add(QStringLiteral("out/joined.png"), "the result of an earlier join");
+            QFile::setPermissions(controls.outputFolder, QFile::ReadOwner | QFile::ExeOwner);
+        } else {
+            sandbox.add(QStringLiteral("out/joined.png/keep"), "a folder in the way");
+        }
+        return true;
+    }
+    void clearUnreplaceableResult() const {
+        QFile::setPermissions(controls.outputFolder,
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir(out(QStringLiteral("joined.png"))).removeRecursively();
+        QFile::remove(out(QStringLiteral("joined.png")));
+    }
+
     QImage result(const QString& name = QStringLiteral("joined.png")) const {
         return QImage(out(name)).convertToFormat(QImage::Format_ARGB32);
     }

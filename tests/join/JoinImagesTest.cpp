@@ -4,6 +4,8 @@
 #include "join/JoinImages.h"
 
 #include <QFileInfo>
+
+#include <sys/stat.h>
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -422,6 +424,86 @@ TEST_F(JoinImagesTest, MissingInputIsReportedAtTheCopyAndTheJoinGoesOn) {
         << errors.reports[0].description.toStdString();
     EXPECT_TRUE(samePixels(result(), expected(5, 1, kRed, {{QRect(2, 0, 3, 1), kBlue}})));
     EXPECT_EQ(controls.progress.size(), 3u);
+}
+
+TEST_F(JoinImagesTest, EntryThatIsNotARegularFileIsReportedAtTheCopyAndTheJoinGoesOn) {
+    controls.reduced = true;
+    const QString fifo = sandbox.file(QStringLiteral("in/pipe.png"));
+    const QString folder = sandbox.file(QStringLiteral("in/folder.png"));
+    const QString red = picture(QStringLiteral("a.png"), 2, 1, kRed);
+    const QString blue = picture(QStringLiteral("b.png"), 3, 1, kBlue);
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QDir().mkpath(folder);
+    const struct {
+        const char* desc;
+        QString entry;
+        QString reason;
+    } cases[] = {
+        // Its copy would wait for a writer for ever, and the window with it.
+        {"named pipe", fifo, QStringLiteral("named pipe")},
+        {"device", QStringLiteral("/dev/null"), QStringLiteral("device")},
+        {"folder", folder, QStringLiteral("folder")},
+    };
+    for (const auto& c : cases) {
+        errors.reports.clear();
+        controls.list.items = {red, c.entry, blue};
+        EXPECT_EQ(join(), QStringList{out(QStringLiteral("joined.png"))}) << c.desc;
+        EXPECT_EQ(joinSteps(), QList<int>{158}) << c.desc;
+        ASSERT_FALSE(errors.reports.empty()) << c.desc;
+        EXPECT_TRUE(errors.reports[0].description.contains(c.entry)) << c.desc;
+        EXPECT_TRUE(errors.reports[0].description.contains(c.reason))
+            << c.desc << ": " << errors.reports[0].description.toStdString();
+        EXPECT_TRUE(samePixels(result(), expected(5, 1, kRed, {{QRect(2, 0, 3, 1), kBlue}})))
+            << c.desc;
+    }
+}
+
+TEST_F(JoinImagesTest, LinksPlantedInTheTemporaryFolderAreReplacedNotWrittenThrough) {
+    const QString input = picture(QStringLiteral("a.png"), 2, 2, kRed);
+    controls.list.items << input;
+    QDir().mkpath(tempFolder());
+    QFile::setPermissions(tempFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const struct {
+        const char* desc;
+        bool reduced;
+        QString scratch;
+    } cases[] = {
+        {"list file of a full-sized join", false, QStringLiteral("filelist.txt")},
+        {"copy of an input in a reduced-size join", true, QStringLiteral("a.png")},
+    };
+    for (const auto& c : cases) {
+        const QString victim = sandbox.file(QStringLiteral("victim-") + c.scratch);
+        sandbox.add(QStringLiteral("victim-") + c.scratch, "not the join's to write");
+        const QString scratch = tempFolder() + QLatin1Char('/') + c.scratch;
+        ASSERT_TRUE(QFile::link(victim, scratch)) << c.desc;
+        controls.reduced = c.reduced;
+        controls.full = !c.reduced;
+        EXPECT_EQ(join(), QStringList{out(QStringLiteral("joined.png"))}) << c.desc;
+        EXPECT_EQ(readBytes(victim), QByteArray("not the join's to write")) << c.desc;
+        EXPECT_FALSE(QFileInfo(scratch).isSymLink()) << c.desc;
+        EXPECT_EQ(result().size(), QSize(2, 2)) << c.desc;
+    }
+    EXPECT_TRUE(errors.reports.empty());
+}
+
+TEST_F(JoinImagesTest, EarlierResultThatCannotBeReplacedIsNotThisJoinsResult) {
+    const struct {
+        const char* desc;
+        bool readOnlyFolder;  // else: "joined.png" is a folder, which nothing removes
+    } cases[] = {
+        {"joined.png is a folder", false},
+        {"the output folder is read-only", true},
+    };
+    controls.list.items << picture(QStringLiteral("a.png"), 2, 2, kRed);
+    for (const auto& c : cases) {
+        if (!plantUnreplaceableResult(c.readOnlyFolder)) continue;
+        for (const bool reduced : {false, true}) {
+            controls.reduced = reduced;
+            controls.full = !reduced;
+            EXPECT_TRUE(join().isEmpty()) << c.desc << ", reduced " << reduced;
+        }
+        clearUnreplaceableResult();
+    }
 }
 
 TEST_F(JoinImagesTest, PlantedToolsAreReplacedNeverRunAndRemovedAfterwards) {

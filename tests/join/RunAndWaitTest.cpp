@@ -1,4 +1,5 @@
 #include "join/RunAndWait.h"
+#include "support/FakeServices.h"
 #include "support/SandboxDir.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,48 @@ TEST(RunAndWait, WindowEventsAreHandledWhileTheChildRuns) {
                  marker});
     EXPECT_EQ(result, 0);
     EXPECT_GE(ticks, 3);
+}
+
+TEST(RunAndWait, StoppingTheChildAsksItFirstAndEndsItAfterTheGraceTime) {
+    // Each child makes its file once it is ready for the request to stop.
+    const struct {
+        const char* desc;
+        QString script;
+        bool endsWhenAsked;
+    } cases[] = {
+        {"a child that clears up and ends when asked",
+         QStringLiteral("trap 'kill $! 2>/dev/null; rm -f \"$0\"; exit 143' TERM; : > \"$0\"; "
+                        "sleep 30 & wait"),
+         true},
+        {"a child that ignores the request", QStringLiteral("trap '' TERM; : > \"$0\"; exec sleep 30"),
+         false},
+    };
+    constexpr int kGraceMs = 2000;
+    for (const auto& c : cases) {
+        const SandboxDir sandbox;
+        const QString ready = sandbox.file(QStringLiteral("ready"));
+        FakeClock clock;  // the grace time passes at once
+        std::int64_t stoppedAfterMs = -1;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+            if (stoppedAfterMs >= 0 || !QFile::exists(ready)) return;
+            const std::int64_t start = clock.now;
+            stopWaitedChild(clock, kGraceMs);
+            stoppedAfterMs = clock.now - start;
+        });
+        timer.start(10);
+        const int result = RunAndWait(kShell, {QStringLiteral("-c"), c.script, ready});
+
+        ASSERT_GE(stoppedAfterMs, 0) << c.desc;
+        if (c.endsWhenAsked) {
+            EXPECT_EQ(result, 143) << c.desc;
+            EXPECT_LT(stoppedAfterMs, kGraceMs) << c.desc;
+            EXPECT_FALSE(QFile::exists(ready)) << c.desc;  // it cleared up
+        } else {
+            EXPECT_EQ(result, -1) << c.desc;  // ended by a signal
+            EXPECT_GE(stoppedAfterMs, kGraceMs) << c.desc;
+        }
+    }
 }
 
 TEST(RunAndWait, WindowStyleOutsideZeroToSixIsSix) {

@@ -2,7 +2,9 @@
 #include "app/Helpers.h"
 #include "join/StartJoiningCommand.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace {
 
@@ -142,4 +144,96 @@ TEST_F(StartJoiningTest, JoinThatWritesNothingSaysSoInsteadOfDone) {
         EXPECT_EQ(QFileInfo::exists(out(QStringLiteral("joined.png"))), !joinRan) << c.desc;
         EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("joined.bmp")))) << c.desc;
     }
+}
+
+TEST_F(StartJoiningTest, EarlierResultThatCouldNotBeReplacedIsNoDoneButAFailureWithItsReason) {
+    const QString resultPath = out(QStringLiteral("joined.png"));
+    const struct {
+        const char* desc;
+        bool readOnlyFolder;  // else: a folder stands under the result's name
+        QString reason;
+    } cases[] = {
+        {"joined.png is a folder", false,
+         QStringLiteral("\"%1\" is a folder, so no result can be written under that name.")
+             .arg(resultPath)},
+        {"the output folder is read-only", true,
+         QStringLiteral("The output folder \"%1\" cannot be written: Permission denied.")
+             .arg(controls.outputFolder)},
+    };
+    for (const auto& c : cases) {
+        if (!plantUnreplaceableResult(c.readOnlyFolder)) continue;
+        for (const bool reduced : {false, true}) {
+            FakeJoinControls fresh;
+            fresh.outputFolder = controls.outputFolder;
+            fresh.reduced = reduced;
+            fresh.full = !reduced;
+            fresh.list.items << picture(QStringLiteral("a.png"), 2, 2, Qt::red);
+            FakeDialogs boxes;
+            Services quiet{settings, boxes, shell, clock, random, errors, sandbox.path()};
+            StartJoiningCommand(quiet, fresh).run();
+
+            ASSERT_FALSE(boxes.messages.empty()) << c.desc;
+            EXPECT_EQ(boxes.messages.back().text, kFailed + QLatin1Char('\n') + c.reason)
+                << c.desc << ", reduced " << reduced;
+            EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("joined.bmp")))) << c.desc;
+        }
+        clearUnreplaceableResult();
+    }
+}
+
+TEST_F(StartJoiningTest, StoppingAJoinMidwayLeavesNothingHalfWritten) {
+    // The join is stopped (as closing the window does) at the first moment it
+    // handles events once the file named here exists: a reduced-size join while
+    // its composed bitmap is being converted, a full-sized one while the joiner
+    // runs.
+    const struct {
+        const char* desc;
+        bool reduced;
+        QString trigger;
+    } cases[] = {
+        {"reduced-size, final conversion", true, out(QStringLiteral("joined.bmp"))},
+        {"full-sized, joiner running", false, tempFolder() + QStringLiteral("/filelist.txt")},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(c.trigger);
+        FakeJoinControls fresh;
+        fresh.outputFolder = controls.outputFolder;
+        fresh.reduced = c.reduced;
+        fresh.full = !c.reduced;
+        fresh.list.items << picture(QStringLiteral("a.png"), 300, 200, Qt::red)
+                         << picture(QStringLiteral("b.png"), 200, 300, Qt::blue);
+        FakeDialogs boxes;
+        Services quiet{settings, boxes, shell, clock, random, errors, sandbox.path()};
+        StartJoiningCommand command(quiet, fresh);
+
+        bool stopped = false;
+        QStringList leftAfterStop;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+            if (stopped || !QFileInfo::exists(c.trigger)) return;
+            command.stopJoin();
+            stopped = true;
+            // What the program leaves as it ends here. A result the tool had
+            // finished before the stop is a whole picture, and may stay.
+            leftAfterStop = QDir(controls.outputFolder)
+                                .entryList(QDir::Files | QDir::Hidden | QDir::System |
+                                           QDir::NoDotAndDotDot);
+            leftAfterStop.removeAll(QStringLiteral("joined.png"));
+            for (const char* tool : {"/nconvert", "/tavlomer"})
+                if (QFileInfo::exists(tempFolder() + QLatin1String(tool)))
+                    leftAfterStop << QLatin1String(tool);
+        });
+        timer.start(0);
+        command.run();
+
+        EXPECT_TRUE(stopped) << c.desc;
+        EXPECT_EQ(leftAfterStop, QStringList()) << c.desc;
+    }
+}
+
+TEST_F(StartJoiningTest, StoppingWhenNoJoinRunsTouchesNothing) {
+    sandbox.add(QStringLiteral("out/joined.bmp"), "a picture of the user's");
+    StartJoiningCommand command(services, controls);
+    command.stopJoin();
+    EXPECT_TRUE(QFileInfo::exists(out(QStringLiteral("joined.bmp"))));
 }

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 using namespace picturetest;
 using namespace tooltest;
 
@@ -20,10 +22,11 @@ struct FailureCase {
     const char* desc;
     const char* mode;
     // The list file's lines; "@good" stands for a readable picture, "@x" for the
-    // file x of the test data, "@dir" for a folder. nullptr: no list file at all.
+    // file x of the test data, "@dir" for a folder, "@fifo" for the FIFO fifo.png in
+    // the sandbox. nullptr: no list file at all.
     std::vector<const char*> lines;
-    const char* listPath;    // relative to the sandbox; default "list.txt"
-    const char* outputPath;  // relative to the sandbox; default "out/joined.png"
+    const char* listPath;    // relative to the sandbox unless absolute; default "list.txt"
+    const char* outputPath;  // relative to the sandbox unless absolute; default "out/joined.png"
     const char* message;     // the line on standard error, after "tavlomer: "; %S = sandbox
 };
 
@@ -36,6 +39,10 @@ protected:
         m_dir.add(QStringLiteral("a folder/"));
         QFile::copy(QString::fromStdString(dataPath("pngsuite/basn6a08.png")),
                     m_dir.file(QStringLiteral("good.png")));
+        // Opened to be read or written, it would wait for ever for the other end.
+        ASSERT_EQ(mkfifo(QFile::encodeName(m_dir.file(QStringLiteral("fifo.png"))).constData(),
+                         0600),
+                  0);
         const FailureCase& c = GetParam();
         if (c.lines.size() == 1 && c.lines[0] == nullptr) return;
         QByteArray text;
@@ -45,6 +52,8 @@ protected:
                 text += m_dir.file(QStringLiteral("good.png")).toUtf8();
             else if (entry == "@dir")
                 text += m_dir.file(QStringLiteral("a folder")).toUtf8();
+            else if (entry == "@fifo")
+                text += m_dir.file(QStringLiteral("fifo.png")).toUtf8();
             else if (entry.startsWith('@'))
                 text += QByteArray::fromStdString(dataPath(entry.mid(1).toStdString()));
             else
@@ -61,19 +70,26 @@ protected:
         return line + QLatin1Char('\n');
     }
 
+    QString place(const char* path, const char* otherwise) const {
+        const QString name = QString::fromLatin1(path ? path : otherwise);
+        return name.startsWith(QLatin1Char('/')) ? name : m_dir.file(name);
+    }
+
     SandboxDir m_dir;
 };
 
 TEST_P(TavlomerFailureTest, FailsCleanly) {
     const FailureCase& c = GetParam();
-    const QString list = m_dir.file(QString::fromLatin1(c.listPath ? c.listPath : "list.txt"));
-    const QString output =
-        m_dir.file(QString::fromLatin1(c.outputPath ? c.outputPath : "out/joined.png"));
-    const bool outputIsFolder = c.outputPath && std::string(c.outputPath) == "a folder";
+    const QString list = place(c.listPath, "list.txt");
+    const QString output = place(c.outputPath, "out/joined.png");
+    // No earlier output can be put in place of a folder, a FIFO or a device.
+    struct stat info {};
+    const bool outputIsSpecial =
+        lstat(QFile::encodeName(output).constData(), &info) == 0 && !S_ISREG(info.st_mode);
 
     // Once with no earlier output, once with one that must stay as it was.
     for (const bool earlier : {false, true}) {
-        if (earlier && !outputIsFolder && QFileInfo(output).dir().exists())
+        if (earlier && !outputIsSpecial && QFileInfo(output).dir().exists())
             writeBytes(output, "the earlier joined picture");
         const std::string before = folderState(m_dir.path());
         const ToolRun run = runTool(kTool, {QString::fromLatin1(c.mode), list, output});
@@ -82,7 +98,7 @@ TEST_P(TavlomerFailureTest, FailsCleanly) {
         EXPECT_EQ(QString::fromUtf8(run.err), expectedLine());
         EXPECT_TRUE(run.out.isEmpty());
         EXPECT_EQ(folderState(m_dir.path()), before) << "a file was written or left behind";
-        if (earlier && !outputIsFolder && QFileInfo(output).dir().exists()) {
+        if (earlier && !outputIsSpecial && QFileInfo(output).dir().exists()) {
             EXPECT_EQ(fileBytes(output), "the earlier joined picture");
         }
     }
@@ -154,6 +170,36 @@ INSTANTIATE_TEST_SUITE_P(
                     {"@good"},
                     nullptr,
                     "a folder",
-                    "cannot write '%S/a folder': Is a directory"}));
+                    "cannot write '%S/a folder': it is a folder"},
+        FailureCase{"a listed FIFO, which no one writes",
+                    "horizontal",
+                    {"@good", "@fifo"},
+                    nullptr,
+                    nullptr,
+                    "cannot read picture '%S/fifo.png': it is a FIFO, not a regular file"},
+        FailureCase{"a listed device",
+                    "vertical",
+                    {"@good", "/dev/zero"},
+                    nullptr,
+                    nullptr,
+                    "cannot read picture '/dev/zero': it is a device, not a regular file"},
+        FailureCase{"output is a FIFO",
+                    "horizontal",
+                    {"@good"},
+                    nullptr,
+                    "fifo.png",
+                    "cannot write '%S/fifo.png': it is a FIFO, not a regular file"},
+        FailureCase{"output is a device",
+                    "horizontal",
+                    {"@good"},
+                    nullptr,
+                    "/dev/null",
+                    "cannot write '/dev/null': it is a device, not a regular file"},
+        FailureCase{"a list file that never ends",
+                    "horizontal",
+                    {"@good"},
+                    "/dev/zero",
+                    nullptr,
+                    "cannot read list file '/dev/zero': line 1 is longer than 65536 bytes"}));
 
 }  // namespace

@@ -72,6 +72,22 @@ write("jpeg-no-frame.jpg", b"\xff\xd8\xff\xe0\x00\x10JFIF\0\x01\x01\0\0\x01\0\x0
 write("jpeg-garbage.jpg", b"\xff\xd8\xff" + bytes((i * 37) % 251 for i in range(200)))
 write("jpeg-segment-beyond-file.jpg", b"\xff\xd8\xff\xe1\xff\xf0" + b"\0" * 30)
 
+
+def scan_data(jpeg, nth=0):
+    """Where the data of the jpeg's nth scan starts, after its header."""
+    at = -1
+    for _ in range(nth + 1):
+        at = jpeg.index(b"\xff\xda", at + 1)
+    return at + 2 + struct.unpack(">H", jpeg[at + 2:at + 4])[0]
+
+
+# Scan data cut short, with the end marker after it: the decoder would go on with grey.
+write("jpeg-scan-cut.jpg",
+      good_jpeg[: (scan_data(good_jpeg) + len(good_jpeg) - 2) // 2] + b"\xff\xd9")
+progressive_jpeg = read(PICTURES + "photo-progressive.jpg")
+write("jpeg-progressive-scan-cut.jpg",
+      progressive_jpeg[: scan_data(progressive_jpeg, 1) + 20] + b"\xff\xd9")
+
 good_webp = read(PICTURES + "photo-lossy.webp")
 write("webp-truncated.webp", good_webp[: len(good_webp) // 2])
 write("webp-garbage.webp", b"RIFF\x40\0\0\0WEBPVP8 " + bytes((i * 53) % 251 for i in range(60)))

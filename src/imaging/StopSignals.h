@@ -1,0 +1,8 @@
+#pragma once
+
+// For a tool's main, before it starts any other thread: SIGINT, SIGTERM and SIGHUP
+// (those the process does not ignore) no longer end it at once. A thread of its own
+// waits for them, removes the files the process was writing (PartialFiles), and then
+// ends the process by the same signal, so whoever asked it to stop sees the usual
+// status. False when that could not be set up; the signals then act as before.
+bool removePartialFilesWhenStopped();
