@@ -129,3 +129,43 @@ printf '/tmp/a.b/c' >"$o/dot-in-folder.txt"
 printf 'a.b.c.jpeg' >"$o/many-dots.txt"
 printf '/tmp/.hidden' >"$o/hidden.txt"
 printf 'folder/' >"$o/folder.txt"
+
+# EXIF orientation: TIFF blocks alone, and written into a JPEG (APP1), a PNG (eXIf)
+# and an extended WebP (EXIF chunk). Made from the seeds above, so run after them.
+python3 - "$here" <<'PY'
+import os, struct, sys, zlib
+here = sys.argv[1]
+def tiff(orientation, big):
+    e = ">" if big else "<"
+    entries = [(0x010F, 2, 6, struct.pack(e + "I", 8 + 2 + 36 + 4)),
+               (0x0112, 3, 1, struct.pack(e + "HH", orientation, 0)),
+               (0x0128, 3, 1, struct.pack(e + "HH", 2, 0))]
+    body = (b"MM" if big else b"II") + struct.pack(e + "HIH", 42, 8, len(entries))
+    for tag, kind, count, value in entries:
+        body += struct.pack(e + "HHI", tag, kind, count) + value
+    return body + struct.pack(e + "I", 0) + b"Phone\0"
+os.makedirs(here + "/exif", exist_ok=True)
+for name, block in [("little-6.tiff", tiff(6, False)), ("big-8.tiff", tiff(8, True)),
+                    ("exif-prefix-3.bin", b"Exif\0\0" + tiff(3, False))]:
+    open(here + "/exif/" + name, "wb").write(block)
+def jpeg_with(src, dst, block):
+    data = open(src, "rb").read()
+    app1 = b"Exif\0\0" + block
+    open(dst, "wb").write(data[:2] + b"\xff\xe1" + struct.pack(">H", len(app1) + 2) + app1 + data[2:])
+jpeg_with(here + "/jpeg/colour-422.jpg", here + "/jpeg/exif-6.jpg", tiff(6, False))
+jpeg_with(here + "/jpeg/progressive.jpg", here + "/jpeg/exif-7-progressive.jpg", tiff(7, True))
+png = open(here + "/png/alpha.png", "rb").read()
+at = png.index(b"IDAT") - 4
+block = tiff(5, True)
+chunk = struct.pack(">I", len(block)) + b"eXIf" + block
+chunk += struct.pack(">I", zlib.crc32(chunk[4:]))
+open(here + "/png/exif-5.png", "wb").write(png[:at] + chunk + png[at:])
+webp = open(here + "/webp/lossless.webp", "rb").read()
+width, height = 9, 11  # grey.png
+vp8x = b"VP8X" + struct.pack("<I", 10) + bytes([0x08, 0, 0, 0]) + \
+    struct.pack("<I", width - 1)[:3] + struct.pack("<I", height - 1)[:3]
+block = tiff(8, False)
+exif = b"EXIF" + struct.pack("<I", len(block)) + block + (b"\0" if len(block) % 2 else b"")
+body = b"WEBP" + vp8x + webp[12:] + exif
+open(here + "/webp/exif-8.webp", "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
+PY

@@ -36,6 +36,7 @@ Status JpegReader::readHeader() {
                        " a JPEG picture may have");
     m_info.width = structure.width;
     m_info.height = structure.height;
+    m_orientation = structure.orientation;
     return Status::success();
 }
 

@@ -1,5 +1,6 @@
 #include "imaging/JpegStructure.h"
 
+#include "imaging/ExifOrientation.h"
 #include "imaging/InputFile.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@ namespace {
 constexpr std::uint8_t kStartOfImage = 0xd8;
 constexpr std::uint8_t kEndOfImage = 0xd9;
 constexpr std::uint8_t kStartOfScan = 0xda;
+constexpr std::uint8_t kApplication1 = 0xe1;  // EXIF, and XMP
 
 bool isFrameHeader(std::uint8_t marker) {
     // SOF0..SOF15, except DHT (C4), JPG (C8) and DAC (CC).
@@ -89,6 +91,7 @@ public:
 private:
     Status readFrame(std::uint64_t at, std::size_t length, std::uint8_t marker);
     Status readScanHeader(std::uint64_t at, std::size_t length);
+    Status readExif(std::uint64_t at, std::size_t length);
     // From `m_at`, inside scan data or between segments: the position of the next
     // marker's code byte (past any bytes that are no marker, and in a scan past its
     // restart markers), or m_size when the file ends first.
@@ -115,6 +118,7 @@ private:
     JpegStructure& m_structure;
     std::uint64_t m_at = 2;
     bool m_haveFrame = false;
+    bool m_haveExif = false;
 };
 
 Status Walker::walk() {
@@ -169,6 +173,8 @@ Status Walker::walk() {
                 return Status::failure("damaged JPEG data: no frame header before the image data");
             if (Status s = readScanHeader(m_at + 2, length - 2); !s) return s;
             inScans = true;
+        } else if (marker == kApplication1 && !inScans && !m_haveExif) {
+            if (Status s = readExif(m_at + 2, length - 2); !s) return s;
         }
         m_at += length;
     }
@@ -202,6 +208,17 @@ Status Walker::readScanHeader(std::uint64_t at, std::size_t length) {
     if (!byteAt(at, components)) return m_bytes.error();
     if (m_structure.scans == 0) m_structure.firstScanComponents = components;
     ++m_structure.scans;
+    return Status::success();
+}
+
+Status Walker::readExif(std::uint64_t at, std::size_t length) {
+    static constexpr std::uint8_t kExifName[] = {'E', 'x', 'i', 'f', 0, 0};
+    if (length < sizeof kExifName) return Status::success();
+    const std::uint8_t* segment = m_bytes.get(at, length);
+    if (segment == nullptr) return m_bytes.error();
+    if (std::memcmp(segment, kExifName, sizeof kExifName) != 0) return Status::success();  // XMP
+    m_haveExif = true;
+    m_structure.orientation = ExifOrientation::read(segment, length);
     return Status::success();
 }
 

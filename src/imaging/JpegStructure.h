@@ -23,6 +23,8 @@ struct JpegStructure {
     std::vector<Component> components;
     unsigned firstScanComponents = 0;
     std::uint32_t scans = 0;  // start-of-scan markers before the end of the picture
+    // From the first EXIF segment before the image data; 1 without one.
+    std::uint16_t orientation = 1;
 
     bool keepsAllCoefficients() const {
         return progressive || firstScanComponents < components.size();
@@ -35,7 +37,8 @@ struct JpegStructure {
 
 // Walks the whole file from its start-of-image marker as the decoder reads it: marker
 // segments by their lengths, scan data up to the next marker that is not a restart
-// or a stuffed byte, up to the end-of-image marker or the end of the file. A failure's
+// or a stuffed byte, up to the end-of-image marker or the end of the file. The first
+// EXIF segment (APP1 "Exif\0\0") gives the orientation. A failure's
 // message is the reason alone ("damaged JPEG data: ...", "the file is truncated").
 Status readJpegStructure(const std::uint8_t* data, std::size_t size, JpegStructure& structure);
 // The same walk over an open file, read `windowBytes` at a time (more where a

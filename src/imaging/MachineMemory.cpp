@@ -98,7 +98,15 @@ std::optional<std::uint64_t> roomBelow(const std::string& limit, std::uint64_t u
 std::optional<std::uint64_t> SystemMemory::availableBytes() const {
     std::optional<std::uint64_t> least = memoryfigures::systemAvailable(fileText("/proc/meminfo"));
     const std::string status = fileText("/proc/self/status");
-    keepLeast(least, rlimitRoom(RLIMIT_AS, memoryfigures::statusField(status, "VmSize")));
+    // An address-space limit also counts what is reserved and never used: the malloc
+    // arena of each thread that allocates (64 MiB each) and the threads' stacks. A
+    // tool's few threads reserve up to about 230 MB so (VmPeak less VmHWM, measured).
+    constexpr std::uint64_t kReservedAddressSpace = std::uint64_t{256} << 20;
+    const std::optional<std::uint64_t> addressRoom =
+        rlimitRoom(RLIMIT_AS, memoryfigures::statusField(status, "VmSize"));
+    if (addressRoom)
+        keepLeast(least, *addressRoom > kReservedAddressSpace ? *addressRoom - kReservedAddressSpace
+                                                              : 0);
     keepLeast(least, rlimitRoom(RLIMIT_DATA, memoryfigures::statusField(status, "VmData")));
     keepLeast(least, controlGroupRoom());
     return least;

@@ -2,11 +2,14 @@
 
 #include "imaging/BmpReader.h"
 #include "imaging/DecodeLimits.h"
+#include "imaging/ExifOrientation.h"
 #include "imaging/JpegReader.h"
+#include "imaging/OrientedRows.h"
 #include "imaging/PngReader.h"
 #include "imaging/WebpReader.h"
 
 #include <string>
+#include <utility>
 
 PictureReader::PictureReader(InputFile&& file) : m_file(std::move(file)) {}
 
@@ -63,6 +66,7 @@ Status PictureReader::openAs(const std::string& path, bool composed,
     }
     candidate->m_composed = composed;
     if (Status s = candidate->readHeader(); !s) return s;
+    if (Status s = candidate->orient(); !s) return s;
     reader = std::move(candidate);
     return Status::success();
 }
@@ -79,12 +83,53 @@ Status PictureReader::readRows(std::uint8_t* rgba, std::size_t stride, std::uint
         return failure("asked for " + std::to_string(rowCount) + " rows, " +
                        std::to_string(rowsLeft()) + " are left");
     if (rowCount == 0) return Status::success();
-    if (Status s = decodeRows(rgba, stride, rowCount); !s) {
+    const bool turned = m_orientation != ExifOrientation::kUpright;
+    if (Status s = turned ? readOrientedRows(rgba, stride, rowCount)
+                          : decodeRows(rgba, stride, rowCount);
+        !s) {
         // A reader that failed once hands out nothing more.
         m_nextRow = m_info.height;
+        m_rowsGiven = m_shown.height;
+        m_stored.release();
         return s;
     }
-    m_nextRow += rowCount;
+    if (!turned) m_nextRow += rowCount;
+    m_rowsGiven += rowCount;
+    return Status::success();
+}
+
+Status PictureReader::orient() {
+    if (m_orientation < 1 || m_orientation > 8) m_orientation = ExifOrientation::kUpright;
+    m_shown = m_info;
+    if (ExifOrientation::swapsSides(m_orientation)) std::swap(m_shown.width, m_shown.height);
+    if (m_orientation == ExifOrientation::kUpright || m_decodedWhole) return Status::success();
+    // A picture otherwise read a few rows at a time is now held whole as well.
+    const std::uint64_t pixels = std::uint64_t{m_info.width} * m_info.height;
+    const std::uint64_t decodeBytes = m_decodeBytes + pixels * 4;
+    if (decodeBytes > DecodeLimits::kMaxDecodeBytes)
+        return failure("the picture claims " + std::to_string(m_shown.width) + " x " +
+                       std::to_string(m_shown.height) +
+                       " pixels; turning it as its orientation asks would take " +
+                       std::to_string(decodeBytes >> 20) + " MiB, more than the " +
+                       std::to_string(DecodeLimits::kMaxDecodeBytes >> 20) +
+                       " MiB a picture may take");
+    return Status::success();
+}
+
+Status PictureReader::decodeAllRows(WholePicture& pixels) {
+    if (Status s = pixels.allocate(m_file, m_info.width, m_info.height); !s) return s;
+    return decodeRows(pixels.data(), pixels.stride(), m_info.height);
+}
+
+Status PictureReader::readOrientedRows(std::uint8_t* rgba, std::size_t stride,
+                                       std::uint32_t rowCount) {
+    if (m_rowsGiven == 0) {
+        if (Status s = decodeAllRows(m_stored); !s) return s;
+        m_nextRow = m_info.height;
+    }
+    copyOrientedRows(m_stored, m_info.width, m_info.height, m_orientation, m_rowsGiven, rgba,
+                     stride, rowCount);
+    if (m_rowsGiven + rowCount == m_shown.height) m_stored.release();
     return Status::success();
 }
 
@@ -111,6 +156,8 @@ Status PictureReader::checkSize(std::uint32_t width, std::uint32_t height,
                        " a picture may have");
     // Both factors are bounded above, so the sum stays far below 2^64.
     const std::uint64_t decodeBytes = pixels * wholeBytesPerPixel + workingBytes;
+    m_decodedWhole = wholeBytesPerPixel != 0;
+    m_decodeBytes = decodeBytes;
     if (decodeBytes > DecodeLimits::kMaxDecodeBytes)
         return failure(claim + "; decoding it would take " + std::to_string(decodeBytes >> 20) +
                        " MiB, more than the " +

@@ -3,6 +3,7 @@
 #include "imaging/InputFile.h"
 #include "imaging/PictureFormat.h"
 #include "imaging/Status.h"
+#include "imaging/WholePicture.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,11 @@ struct PictureInfo {
 // (format, width, height) and checks that the picture can be decoded within the
 // limits; the pixels are decoded by readRows(), a few rows at a time where the format
 // allows it, so a caller can stream a picture of any height.
+//
+// A picture whose EXIF orientation says it is to be turned or mirrored (a photo taken
+// with the phone on its side) is handed out as it is shown: info() gives the shown
+// size, and the picture is decoded whole on the first request for rows, since its
+// first shown row may be its last stored column.
 class PictureReader {
 public:
     virtual ~PictureReader();
@@ -43,9 +49,10 @@ public:
     // costs time and memory only as the file is large. Anything else is refused.
     static Status openComposed(const std::string& path, std::unique_ptr<PictureReader>& reader);
 
-    const PictureInfo& info() const { return m_info; }
+    // The picture as it is shown, its orientation applied.
+    const PictureInfo& info() const { return m_shown; }
     const std::string& path() const { return m_file.path(); }
-    std::uint32_t rowsLeft() const { return m_info.height - m_nextRow; }
+    std::uint32_t rowsLeft() const { return m_shown.height - m_rowsGiven; }
 
     // The next `rowCount` rows: row r goes to rgba + r * stride, width * 4 bytes.
     Status readRows(std::uint8_t* rgba, std::size_t stride, std::uint32_t rowCount);
@@ -57,8 +64,10 @@ protected:
 
     // Fills m_info from the header and checks it; no pixel is decoded yet.
     virtual Status readHeader() = 0;
-    // Rows m_nextRow .. m_nextRow + rowCount - 1; the base has checked the count.
+    // Stored rows m_nextRow .. m_nextRow + rowCount - 1; the base has checked the count.
     virtual Status decodeRows(std::uint8_t* rgba, std::size_t stride, std::uint32_t rowCount) = 0;
+    // Every stored row into `pixels`, for a picture that is turned; m_nextRow is 0.
+    virtual Status decodeAllRows(WholePicture& pixels);
 
     // Refuses an empty picture and one beyond the limits of DecodeLimits.h: a side, the
     // pixels, and the memory to decode it: `wholeBytesPerPixel` bytes a pixel when it
@@ -69,8 +78,23 @@ protected:
     Status failure(const std::string& reason) const { return m_file.failure(reason); }
 
     InputFile m_file;
-    PictureInfo m_info;
+    PictureInfo m_info;  // as stored in the file
     std::uint32_t m_nextRow = 0;
+    // Set by readHeader() from the picture's EXIF, where it has one.
+    std::uint16_t m_orientation = 1;
     // Opened by openComposed(): a picture read row by row may have any height.
     bool m_composed = false;
+
+private:
+    // After readHeader(): the shown size, and the limits checked again for a turned
+    // picture that would otherwise be streamed.
+    Status orient();
+    Status readOrientedRows(std::uint8_t* rgba, std::size_t stride, std::uint32_t rowCount);
+
+    PictureInfo m_shown;
+    std::uint32_t m_rowsGiven = 0;
+    // What checkSize() counted: a picture decoded whole, and the bytes it takes.
+    bool m_decodedWhole = false;
+    std::uint64_t m_decodeBytes = 0;
+    WholePicture m_stored;  // a turned picture, decoded whole
 };

@@ -1,6 +1,7 @@
 #include "imaging/PngReader.h"
 
 #include "imaging/DecodeLimits.h"
+#include "imaging/ExifOrientation.h"
 #include "imaging/SampleDepth.h"
 
 #include <spng.h>
@@ -86,6 +87,11 @@ Status PngReader::readHeader() {
 
     m_info.width = header.width;
     m_info.height = header.height;
+    // An eXIf chunk stands before the image data; libspng has checked its header.
+    spng_exif exif{};
+    if (spng_get_exif(context, &exif) == 0)
+        m_orientation =
+            ExifOrientation::read(reinterpret_cast<const std::uint8_t*>(exif.data), exif.length);
 
     spng_trns transparency{};
     const bool colourKey = spng_get_trns(context, &transparency) == 0;
@@ -174,6 +180,11 @@ Status PngReader::decodeWhole() {
     if (Status s = finishImageData(); !s) return s;
     if (m_sixteenBit) reduceSamples(wide.data(), m_whole.data(), wide.size());
     return Status::success();
+}
+
+Status PngReader::decodeAllRows(WholePicture& pixels) {
+    if (m_interlaced) return WholePictureReader::decodeAllRows(pixels);
+    return PictureReader::decodeAllRows(pixels);
 }
 
 Status PngReader::decodeRows(std::uint8_t* rgba, std::size_t stride, std::uint32_t rowCount) {

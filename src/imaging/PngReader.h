@@ -24,6 +24,7 @@ protected:
     Status decodeRows(std::uint8_t* rgba, std::size_t stride, std::uint32_t rowCount) override;
     // Interlaced pictures only.
     Status decodeWhole() override;
+    Status decodeAllRows(WholePicture& pixels) override;
 
 private:
     Status decodeFailure(int error) const;

@@ -1,14 +1,31 @@
 #include "imaging/WebpReader.h"
 
 #include "imaging/DecodeLimits.h"
+#include "imaging/ExifOrientation.h"
 
 #include <webp/decode.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
+
+constexpr std::size_t kRiffHeaderBytes = 12;  // "RIFF", size, "WEBP"
+constexpr std::size_t kChunkHeaderBytes = 8;  // name, size
+constexpr std::uint8_t kExifFlag = 0x08;      // in the extended header's flags
+// The chunks looked through for the EXIF: a still picture has at most six of its own
+// (header, colour profile, alpha, image data, EXIF, XMP).
+constexpr unsigned kMostChunksWalked = 64;
+// The orientation stands in the first directory, at the start of the EXIF; a JPEG
+// cannot carry more than this in its EXIF segment either.
+constexpr std::size_t kMostExifBytesRead = std::size_t{64} << 10;
+
+std::uint32_t littleEndian32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
+}
 
 const char* statusText(VP8StatusCode status) {
     switch (status) {
@@ -66,6 +83,36 @@ Status WebpReader::readHeader() {
     m_info.memoryBytes += m_file.size();  // the file is read whole to be decoded
     m_info.width = width;
     m_info.height = height;
+    return readOrientation();
+}
+
+// The chunks of an extended WebP whose header says it has EXIF, from the first,
+// each header read from the file; a chunk that runs past the end of the file ends
+// the walk, and the picture is taken as stored.
+Status WebpReader::readOrientation() {
+    std::uint8_t header[kRiffHeaderBytes + kChunkHeaderBytes + 1] = {};
+    if (m_file.size() < sizeof header) return Status::success();
+    if (Status s = m_file.readAt(0, header, sizeof header); !s) return s;
+    if (std::memcmp(header + kRiffHeaderBytes, "VP8X", 4) != 0 ||
+        (header[kRiffHeaderBytes + kChunkHeaderBytes] & kExifFlag) == 0)
+        return Status::success();
+    std::uint64_t at = kRiffHeaderBytes;
+    for (unsigned chunk = 0; chunk < kMostChunksWalked; ++chunk) {
+        std::uint8_t chunkHeader[kChunkHeaderBytes];
+        if (at > m_file.size() || m_file.size() - at < kChunkHeaderBytes) break;
+        if (Status s = m_file.readAt(at, chunkHeader, sizeof chunkHeader); !s) return s;
+        const std::uint64_t size = littleEndian32(chunkHeader + 4);
+        at += kChunkHeaderBytes;
+        if (size > m_file.size() - at) break;
+        if (std::memcmp(chunkHeader, "EXIF", 4) == 0) {
+            std::vector<std::uint8_t> exif(
+                static_cast<std::size_t>(std::min<std::uint64_t>(size, kMostExifBytesRead)));
+            if (Status s = m_file.readAt(at, exif.data(), exif.size()); !s) return s;
+            m_orientation = ExifOrientation::read(exif.data(), exif.size());
+            break;
+        }
+        at += size + (size & 1);  // chunks are padded to an even size
+    }
     return Status::success();
 }
 

@@ -5,7 +5,8 @@
 #include <cstdint>
 
 // Still WebP pictures, lossy or lossless, with or without alpha, through libwebp;
-// decoded whole on the first request.
+// decoded whole on the first request. An extended WebP's EXIF chunk gives its
+// orientation.
 class WebpReader final : public WholePictureReader {
 public:
     explicit WebpReader(InputFile&& file);
@@ -13,4 +14,7 @@ public:
 protected:
     Status readHeader() override;
     Status decodeWhole() override;
+
+private:
+    Status readOrientation();
 };

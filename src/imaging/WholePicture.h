@@ -15,6 +15,7 @@ public:
     Status allocate(const InputFile& file, std::uint32_t width, std::uint32_t height);
     bool isEmpty() const { return m_pixels.empty(); }
     std::uint8_t* data() { return m_pixels.data(); }
+    const std::uint8_t* data() const { return m_pixels.data(); }
     std::size_t stride() const { return m_stride; }
     std::size_t byteCount() const { return m_pixels.size(); }
 

@@ -13,6 +13,8 @@ protected:
     // Decodes the picture into m_whole.
     virtual Status decodeWhole() = 0;
     Status decodeRows(std::uint8_t* rgba, std::size_t stride, std::uint32_t rowCount) override;
+    // A turned picture takes over m_whole: it is not held twice.
+    Status decodeAllRows(WholePicture& pixels) override;
 
     WholePicture m_whole;
 };

@@ -56,16 +56,20 @@ inline Status readPixels(const std::string& path, std::uint32_t bandRows, Pixels
     return Status::success();
 }
 
-// Through Qt's image readers, independent of ours.
-inline Pixels qtPixels(const std::string& path) {
-    const QImage image =
-        QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGBA8888);
+// A picture of Qt's as 8-bit RGBA.
+inline Pixels pixelsOf(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_RGBA8888);
     Pixels pixels = blankPixels(static_cast<std::uint32_t>(image.width()),
                                 static_cast<std::uint32_t>(image.height()));
     for (std::uint32_t y = 0; y < pixels.height; ++y)
         std::copy_n(image.constScanLine(static_cast<int>(y)), std::size_t{pixels.width} * 4,
                     pixels.at(0, y));
     return pixels;
+}
+
+// Through Qt's image readers, independent of ours.
+inline Pixels qtPixels(const std::string& path) {
+    return pixelsOf(QImage(QString::fromStdString(path)));
 }
 
 // Saves `pixels` through one of our row writers (PngRowWriter, BmpRowWriter).
