@@ -27,7 +27,7 @@ struct InputFile::State {
     ino_t inode = 0;
     std::mutex mutex;        // held while the descriptor is used or changed
     int descriptor = -1;     // -1 while the budget has it back
-    std::uint64_t lastUse = 0;
+    std::atomic<std::uint64_t> lastUse{0};  // read by other threads choosing whom to close
     std::uint64_t streamAt = 0;  // where the stdio stream reads next
     std::FILE* stream = nullptr;
     bool closed = false;     // reading is over: the descriptor is not opened again
@@ -90,10 +90,13 @@ public:
 private:
     // Closes the descriptor of the file used longest ago that no thread is reading.
     bool takeOneBack(const InputFile::State& keep) {
-        std::vector<InputFile::State*> byAge = m_open;
-        std::sort(byAge.begin(), byAge.end(),
-                  [](const auto* a, const auto* b) { return a->lastUse < b->lastUse; });
-        for (InputFile::State* file : byAge) {
+        // When each was last used, taken once: other threads go on reading meanwhile.
+        std::vector<std::pair<std::uint64_t, InputFile::State*>> byAge;
+        byAge.reserve(m_open.size());
+        for (InputFile::State* file : m_open)
+            byAge.emplace_back(file->lastUse.load(std::memory_order_relaxed), file);
+        std::sort(byAge.begin(), byAge.end());
+        for (const auto& [lastUse, file] : byAge) {
             if (file == &keep || !file->mutex.try_lock()) continue;
             ::close(file->descriptor);
             file->descriptor = -1;
@@ -117,7 +120,7 @@ Status readLocked(InputFile::State& file, std::uint64_t offset, void* buffer, st
     if (file.closed) return file.failure("the file is not open");
     if (file.descriptor < 0)
         if (Status s = Descriptors::instance().reopen(file); !s) return s;
-    file.lastUse = Descriptors::instance().tick();
+    file.lastUse.store(Descriptors::instance().tick(), std::memory_order_relaxed);
     auto* out = static_cast<std::uint8_t*>(buffer);
     while (got < length) {
         const ssize_t n = pread(file.descriptor, out + got, length - got, static_cast<off_t>(offset + got));

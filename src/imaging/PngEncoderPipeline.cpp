@@ -22,8 +22,10 @@ PngEncoderPipeline::PngEncoderPipeline(std::size_t rowBytes, std::size_t segment
                                        PieceWriter writer)
     : m_rowBytes(rowBytes),
       m_segmentRows(segmentRows),
+      // Each segment also keeps a copy of the row above it: with rows so long that a
+      // segment is one row, that doubles what a segment holds.
       m_rowCapacity(std::max(static_cast<std::size_t>(std::max(threads, 1)) * 2 + 1,
-                             rowBytesHeld / std::max<std::size_t>(rowBytes * segmentRows, 1))),
+                             rowBytesHeld / std::max<std::size_t>(rowBytes * (segmentRows + 1), 1))),
       m_writer(std::move(writer)) {
     m_spareRows.reserve(m_rowCapacity);  // never grows while a worker gives rows back
     if (threads >= 2) {
