@@ -8,5 +8,5 @@ int main(int argc, char** argv) {
     // Asked to stop, the tool removes its half-written output first.
     removePartialFilesWhenStopped();
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return runNconvert(arguments, std::cerr);
+    return runNconvert(arguments, std::cout, std::cerr);
 }

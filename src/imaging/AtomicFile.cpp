@@ -117,6 +117,10 @@ Status AtomicFile::flushBuffer() {
 Status AtomicFile::commit() {
     if (m_fd < 0) return failure("the file is not open");
     if (Status flushed = flushBuffer(); !flushed) return flushed;
+    // The data reaches the disk before the file takes the target's name, so a power cut
+    // leaves the old file or the complete new one, never an empty or partial file under
+    // the name. A file system that cannot sync (EINVAL, ENOTSUP) is written as it is.
+    if (::fsync(m_fd) != 0 && errno != EINVAL && errno != ENOTSUP) return failWithErrno(errno);
     // close() can report a delayed write error (network and quota-limited folders).
     const int closed = ::close(m_fd);
     m_fd = -1;
@@ -139,7 +143,21 @@ Status AtomicFile::commit() {
         partial.forget(m_tempPath);
     }
     m_tempPath.clear();
+    syncFolder();
     return Status::success();
+}
+
+// Makes the rename itself durable. The file is complete and in place by now, so a
+// folder that cannot be synced does not turn the write into a failure.
+void AtomicFile::syncFolder() const {
+    const std::size_t slash = m_path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0                ? std::string("/")
+                                                           : m_path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 void AtomicFile::discard() {

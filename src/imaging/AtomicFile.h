@@ -21,7 +21,8 @@ public:
 
     Status open(const std::string& path);
     Status write(const void* data, std::size_t size);
-    // Flushes, closes and renames the temporary file over the target.
+    // Flushes, syncs to disk, closes and renames the temporary file over the target,
+    // then syncs the folder.
     Status commit();
     // Removes the temporary file, if any; the target is not touched.
     void discard();
@@ -36,6 +37,7 @@ private:
     Status checkTarget() const;
     Status flushBuffer();
     Status failWithErrno(int error);
+    void syncFolder() const;
 
     std::string m_path;
     std::string m_tempPath;

@@ -52,14 +52,31 @@ void copyOrientedRows(const WholePicture& stored, std::uint32_t width, std::uint
     const std::uint32_t shownWidth = m.swapped ? height : width;
 
     const std::uint8_t* pixels = stored.data();
-    for (std::uint32_t r = 0; r < rowCount; ++r) {
-        std::ptrdiff_t at = origin + static_cast<std::ptrdiff_t>(firstRow + r) * stepY;
-        std::uint8_t* to = rgba + r * stride;
-        if (stepX == pixel) {
-            std::memcpy(to, pixels + at, std::size_t{shownWidth} * 4);
-            continue;
+    if (!m.swapped) {
+        for (std::uint32_t r = 0; r < rowCount; ++r) {
+            std::ptrdiff_t at = origin + static_cast<std::ptrdiff_t>(firstRow + r) * stepY;
+            std::uint8_t* to = rgba + r * stride;
+            if (stepX == pixel) {
+                std::memcpy(to, pixels + at, std::size_t{shownWidth} * 4);
+                continue;
+            }
+            for (std::uint32_t x = 0; x < shownWidth; ++x, at += stepX, to += 4)
+                std::memcpy(to, pixels + at, 4);
         }
-        for (std::uint32_t x = 0; x < shownWidth; ++x, at += stepX, to += 4)
-            std::memcpy(to, pixels + at, 4);
+        return;
+    }
+    // A shown row runs down a stored column: taken in stretches of kStretch pixels for
+    // all the rows asked at once, so that the stored rows they cross stay in the
+    // cache while the neighbouring columns are read.
+    constexpr std::uint32_t kStretch = 64;
+    for (std::uint32_t x0 = 0; x0 < shownWidth; x0 += kStretch) {
+        const std::uint32_t x1 = x0 + kStretch < shownWidth ? x0 + kStretch : shownWidth;
+        for (std::uint32_t r = 0; r < rowCount; ++r) {
+            std::ptrdiff_t at = origin + static_cast<std::ptrdiff_t>(firstRow + r) * stepY +
+                                static_cast<std::ptrdiff_t>(x0) * stepX;
+            std::uint8_t* to = rgba + r * stride + std::size_t{x0} * 4;
+            for (std::uint32_t x = x0; x < x1; ++x, at += stepX, to += 4)
+                std::memcpy(to, pixels + at, 4);
+        }
     }
 }

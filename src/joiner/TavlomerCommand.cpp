@@ -4,6 +4,8 @@
 #include "imaging/JoinLayout.h"
 #include "joiner/ListFile.h"
 
+#include "Version.h"
+
 #include <sys/stat.h>
 
 namespace {
@@ -11,6 +13,23 @@ namespace {
 constexpr const char* kUsage =
     "Usage: Tavlomer <mode> <file_list> <output_png>\n\r"
     "where mode equals horizontal or vertical\n";
+
+// What --help adds to the usage: the list file and the exit status.
+constexpr const char* kHelp =
+    "\n"
+    "Joins the pictures named in <file_list> side by side, top edges aligned\n"
+    "(horizontal), or one under the other, left edges aligned (vertical), on a\n"
+    "transparent canvas, and writes them to <output_png> as an RGBA PNG.\n"
+    "\n"
+    "The list file is UTF-8 text, one path a line, LF or CR LF line ends. Blank\n"
+    "lines, paths that name nothing and folders are skipped; a file that is not a\n"
+    "regular file (a FIFO, a device) is refused. Pictures may be PNG, JPEG, WebP or\n"
+    "BMP files; the format is told by the file's first bytes.\n"
+    "\n"
+    "Exit status: 0 when the picture was written (or this text shown); 1 when the\n"
+    "join failed, with one line on standard error naming the file and the reason.\n"
+    "The output is written under a temporary name and renamed when complete: a\n"
+    "failed join leaves no file, and an earlier output stays as it was.\n";
 
 // Paths that name nothing, or a folder, are skipped. Any other file is joined, or
 // refused when it is not a regular file (a FIFO or a device): the picture reader
@@ -30,6 +49,14 @@ int fail(std::ostream& err, const std::string& message) {
 }  // namespace
 
 int runTavlomer(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    if (arguments.size() == 1 && arguments[0] == "--version") {
+        out << "tavlomer " << kOvintaVersion << '\n';
+        return 0;
+    }
+    if (arguments.size() == 1 && arguments[0] == "--help") {
+        out << kUsage << kHelp;
+        return 0;
+    }
     if (arguments.size() < 3) {
         out << kUsage;
         return 0;

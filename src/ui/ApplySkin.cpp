@@ -11,9 +11,12 @@
 
 namespace {
 
-void setBackground(QWidget& widget, const QColor& colour) {
+// The button face with the text colour the desktop gives it, readable under a dark
+// theme as under a light one.
+void setBackground(QWidget& widget, const QColor& colour, const QColor& text) {
     QPalette palette = widget.palette();
     palette.setColor(QPalette::Window, colour);
+    palette.setColor(QPalette::WindowText, text);
     widget.setPalette(palette);
     widget.setAutoFillBackground(true);
 }
@@ -34,12 +37,13 @@ QString skinFilePath(const QString& applicationFolder) {
 void ApplySkin(QWidget& window, const QString& applicationFolder) {
     if (!isOrdinaryFile(skinFilePath(applicationFolder))) return;
     const QColor buttonFace = QApplication::palette().color(QPalette::Button);
-    setBackground(window, buttonFace);
+    const QColor buttonText = QApplication::palette().color(QPalette::ButtonText);
+    setBackground(window, buttonFace, buttonText);
     const QList<QWidget*> children = window.findChildren<QWidget*>();
     for (QWidget* child : children) {
         if (qobject_cast<QRadioButton*>(child) || qobject_cast<QCheckBox*>(child) ||
             qobject_cast<QGroupBox*>(child) || qobject_cast<QLabel*>(child)) {
-            setBackground(*child, buttonFace);
+            setBackground(*child, buttonFace, buttonText);
         }
     }
 }

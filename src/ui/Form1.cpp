@@ -13,12 +13,12 @@
 #include "ui/OptionHandlers.h"
 #include "ui/PointerFeedback.h"
 #include "ui/WindowJoinControls.h"
+#include "ui/WindowPalette.h"
 
 #include <QCloseEvent>
 #include <QFont>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -44,9 +44,7 @@ Form1::Form1(const Services& services, QWidget* parent)
     QFont font(QStringLiteral("Arial"), 9);
     font.setBold(true);
     setFont(font);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    setPalette(lightWindowPalette());
     setAutoFillBackground(true);
 
     auto* list = new FileListView(m_fileList, m_pointer,
@@ -72,6 +70,10 @@ Form1::~Form1() = default;
 
 JoinControls& Form1::joinControls() { return *m_joinControls; }
 
+void Form1::addDroppedFiles(const QStringList& paths) {
+    dropPaths(paths, m_fileList, m_services.errors);
+}
+
 void Form1::setCloseAction(std::function<void()> action) { m_closeAction = std::move(action); }
 
 void Form1::closeEvent(QCloseEvent* event) {
@@ -84,8 +86,7 @@ void Form1::closeEvent(QCloseEvent* event) {
 
 void Form1::connectCommands() {
     FileListView& list = *m_controls.listView1;
-    list.setDropHandler(
-        [this](const QStringList& paths) { dropPaths(paths, m_fileList, m_services.errors); });
+    list.setDropHandler([this](const QStringList& paths) { addDroppedFiles(paths); });
     connect(m_controls.pushButton1, &QPushButton::clicked, this,
             [this] { addFilesCommand(m_services, m_fileList); });
     connect(m_controls.pushButton4, &QPushButton::clicked, this,

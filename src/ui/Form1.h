@@ -31,6 +31,9 @@ public:
     WindowPointer& windowPointer() { return m_pointer; }
     JoinControls& joinControls();
 
+    // Adds files and folders to the list as dropping them on it does.
+    void addDroppedFiles(const QStringList& paths);
+
     // What closing the window does once a join under way has been stopped and
     // cleared up; ending the process at once unless replaced.
     void setCloseAction(std::function<void()> action);

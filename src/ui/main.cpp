@@ -1,4 +1,5 @@
 // Ovinta: joins several pictures into one. The program is its one window.
+#include "app/CommandLine.h"
 #include "app/ErrorReport.h"
 #include "app/Helpers.h"
 #include "app/ProductInfo.h"
@@ -6,16 +7,46 @@
 #include "app/SettingsStore.h"
 #include "platform/QtDialogs.h"
 #include "platform/QtShell.h"
+#include "platform/QtTranslations.h"
 #include "platform/SystemClock.h"
 #include "platform/SystemRandom.h"
 #include "ui/Form1.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLocale>
+#include <QTimer>
+#include <QTranslator>
+
+#include <cstdio>
+
+namespace {
+
+// Prints the answer of the command line; its exit status.
+int answer(const StartRequest& request) {
+    const QByteArray text = request.text.toLocal8Bit();
+    std::FILE* stream = request.action == StartRequest::Action::ShowText ? stdout : stderr;
+    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stream);
+    return request.action == StartRequest::Action::ShowText ? 0 : 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
     QApplication::setOrganizationName(QString::fromLatin1(ProductInfo::kOrganization));
     QApplication::setApplicationName(QString::fromLatin1(ProductInfo::kProductTitle));
+
+    // The command line is read before the window's application exists, so that --help,
+    // --version and a wrong option answer on the terminal with no window and no display.
+    StartRequest request;
+    {
+        const QCoreApplication terminal(argc, argv);
+        request = readCommandLine(QCoreApplication::arguments(), QDir::currentPath());
+    }
+    if (request.action != StartRequest::Action::OpenWindow) return answer(request);
+    QApplication app(argc, argv);
+    QTranslator qtTexts;
+    installQtTranslations(qtTexts, QLocale());
 
     QtDialogs dialogs;
     SettingsStore settings(SettingsStore::defaultFilePath());
@@ -33,5 +64,9 @@ int main(int argc, char** argv) {
     Form1 window(services);
     dialogs.setParent(&window);
     window.show();
+    // Files named on the command line ("Open With") are added once the window shows,
+    // as a drop of them would add them.
+    if (!request.files.isEmpty())
+        QTimer::singleShot(0, &window, [&window, &request] { window.addDroppedFiles(request.files); });
     return app.exec();
 }

@@ -6,6 +6,8 @@
 #include "joiner/ToolTestSupport.h"
 #include "support/SandboxDir.h"
 
+#include "Version.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -148,6 +150,22 @@ TEST(NconvertTool, AnyOtherUseShowsTheUsageAndWritesNothing) {
             << run.err.toStdString();
         EXPECT_EQ(folderState(dir.path()), before);
     }
+}
+
+// A lone --version or --help answers on standard output with exit 0.
+TEST(NconvertTool, AnswersVersionAndHelpAsTheOnlyArgument) {
+    const ToolRun version = runTool(kTool, {QStringLiteral("--version")});
+    ASSERT_TRUE(version.finished);
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, QByteArray("nconvert (Ovinta) ") + kOvintaVersion + '\n');
+    EXPECT_TRUE(version.err.isEmpty());
+
+    const ToolRun help = runTool(kTool, {QStringLiteral("--help")});
+    ASSERT_TRUE(help.finished);
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith("Usage: nconvert -out bmp <file>\n")) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains("Exit status: 0")) << help.out.toStdString();
+    EXPECT_TRUE(help.err.isEmpty());
 }
 
 struct FailureCase {

@@ -93,14 +93,15 @@ class Session:
     def settings_file(self):
         return os.path.join(self.config, "Brevmark", "Brevmark.conf")
 
-    def launch(self):
+    def launch(self, arguments=(), cwd=None):
         """Starts the program; returns once it is on the accessibility bus."""
-        self.program = subprocess.Popen([os.path.join(BIN_DIR, "ovinta")], env=self.env,
+        self.program = subprocess.Popen([os.path.join(BIN_DIR, "ovinta"), *arguments],
+                                        env=self.env, cwd=cwd,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         self.app = wait_for("the program on the accessibility bus", self.find_app)
 
-    def start(self):
-        self.launch()
+    def start(self, arguments=(), cwd=None):
+        self.launch(arguments, cwd)
         self.window = wait_for("the main window", self.find_window)
         return self.window
 
@@ -515,6 +516,15 @@ def run(session):
         raise Failure("with the settings unreadable the default formation is not chosen")
     if not stat.S_ISFIFO(os.lstat(settings).st_mode):
         raise Failure("the named pipe in place of the settings file was replaced")
+
+    # "Open With": files and folders named on the command line are in the list when
+    # the window opens, as a drop of them adds them; a relative name is taken from
+    # the folder the program was started in.
+    session.stop_program()
+    os.remove(settings)
+    window = session.start(["pngsuite/basn6a08.png", SAMPLES_DIR], cwd=DATA_DIR)
+    wait_for("the named files in the list",
+             lambda: list_entries(window) == [ADDED_PICTURE] + samples)
 
 
 def main():

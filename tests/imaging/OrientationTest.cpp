@@ -176,14 +176,15 @@ Pixels qtUprightPixels(const std::string& path) {
 
 TEST(OrientedReadTest, JpegTurnedReadsLikeQtsAutoTransformingReader) {
     // Qt turns JPEG photos by their EXIF too: an independent judge of the same rule,
-    // on a picture whose every pixel differs.
+    // on a picture whose pixels all differ, wide enough that a turned row is copied in
+    // several stretches, read in bands of 5 rows.
     SandboxDir sandbox;
-    Pixels stored = blankPixels(40, 24);
+    Pixels stored = blankPixels(150, 70);
     for (std::uint32_t y = 0; y < stored.height; ++y)
         for (std::uint32_t x = 0; x < stored.width; ++x) {
             std::uint8_t* p = stored.at(x, y);
-            p[0] = static_cast<std::uint8_t>(x * 6);
-            p[1] = static_cast<std::uint8_t>(y * 10);
+            p[0] = static_cast<std::uint8_t>(x * 3);
+            p[1] = static_cast<std::uint8_t>(y * 3);
             p[2] = static_cast<std::uint8_t>(128 + x - y);
             p[3] = 255;
         }

@@ -5,14 +5,19 @@
 #include "app/SettingsStore.h"
 #include "support/QtPrinters.h"
 
+#include "Version.h"
+
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QDeadlineTimer>
+#include <QDomDocument>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -26,8 +31,10 @@ struct Finished {
 };
 
 // Runs a program to its end (bounded) and gives its exit code and all its output.
-Finished run(const QString& program, const QStringList& arguments) {
+Finished run(const QString& program, const QStringList& arguments,
+             const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
     if (!process.waitForStarted(10000))
@@ -84,8 +91,11 @@ TEST_F(InstalledPackage, PutsEveryFileWhereTheDesktopAndTheProgramLookForIt) {
     QStringList expected = {
         QStringLiteral("lib/ovinta/ovinta"),   QStringLiteral("lib/ovinta/tavlomer"),
         QStringLiteral("lib/ovinta/nconvert"), QStringLiteral("lib/ovinta/HAND-M.CUR"),
-        QStringLiteral("lib/ovinta/drag.ico"), QStringLiteral("share/applications/ovinta.desktop"),
-        QStringLiteral("share/metainfo/example.brevmark.ovinta.metainfo.xml")};
+        QStringLiteral("lib/ovinta/drag.ico"), QStringLiteral("share/applications/example.brevmark.ovinta.desktop"),
+        QStringLiteral("share/metainfo/example.brevmark.ovinta.metainfo.xml"),
+        QStringLiteral("share/man/man1/ovinta.1.gz"), QStringLiteral("share/man/man1/tavlomer.1.gz"),
+        QStringLiteral("share/man/man1/nconvert.1.gz"), QStringLiteral("share/doc/ovinta/copyright"),
+        QStringLiteral("share/doc/ovinta/changelog.gz")};
     for (const char* size : {"16", "22", "24", "32", "48", "64", "128", "256"})
         expected << QStringLiteral("share/icons/hicolor/%1x%1/apps/ovinta.png").arg(QLatin1String(size));
     for (const QString& relative : expected)
@@ -100,13 +110,92 @@ TEST_F(InstalledPackage, PutsEveryFileWhereTheDesktopAndTheProgramLookForIt) {
     EXPECT_GE(sampleNames().size(), 3);
 }
 
-TEST_F(InstalledPackage, StartCommandIsARelativeLinkToTheProgramInItsOwnFolder) {
-    const QFileInfo link(installed(QStringLiteral("bin/ovinta")));
-    ASSERT_TRUE(link.isSymLink());
-    EXPECT_EQ(QFile::symLinkTarget(link.filePath()), installed(QStringLiteral("lib/ovinta/ovinta")));
-    // Relative, so it holds wherever the root is.
-    EXPECT_EQ(QDir(link.absolutePath()).relativeFilePath(QFile::symLinkTarget(link.filePath())),
-              QStringLiteral("../lib/ovinta/ovinta"));
+// The program and the joiner are on the PATH; the converter is not, since another
+// party's converter has its name.
+TEST_F(InstalledPackage, CommandsOnThePathAreRelativeLinksToTheProgramsInTheirOwnFolder) {
+    for (const char* program : {"ovinta", "tavlomer"}) {
+        const QString name = QLatin1String(program);
+        const QFileInfo link(installed(QStringLiteral("bin/") + name));
+        ASSERT_TRUE(link.isSymLink()) << program;
+        EXPECT_EQ(QFile::symLinkTarget(link.filePath()), installed(QStringLiteral("lib/ovinta/") + name));
+        // Relative, so it holds wherever the root is.
+        EXPECT_EQ(QDir(link.absolutePath()).relativeFilePath(QFile::symLinkTarget(link.filePath())),
+                  QStringLiteral("../lib/ovinta/") + name);
+    }
+    EXPECT_FALSE(QFileInfo::exists(installed(QStringLiteral("bin/nconvert"))));
+
+    const Finished version = run(installed(QStringLiteral("bin/tavlomer")), {QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, 0) << version.output.toStdString();
+    EXPECT_TRUE(version.output.startsWith(QStringLiteral("tavlomer "))) << version.output.toStdString();
+}
+
+// The package, the program and the tools carry one version.
+TEST_F(InstalledPackage, PackageProgramAndToolsShowOneVersion) {
+    const Finished field = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), s_package, QStringLiteral("Version")});
+    ASSERT_EQ(field.exitCode, 0) << field.output.toStdString();
+    const QString version = field.output.trimmed();
+    EXPECT_EQ(version, QLatin1String(kOvintaVersion));
+    const struct {
+        const char* program;
+        QString expected;
+    } answers[] = {
+        {"lib/ovinta/ovinta", QStringLiteral("Ovinta ") + version},
+        {"lib/ovinta/tavlomer", QStringLiteral("tavlomer ") + version},
+        {"lib/ovinta/nconvert", QStringLiteral("nconvert (Ovinta) ") + version},
+    };
+    // The program answers on a terminal without any display.
+    QProcessEnvironment terminal = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        terminal.remove(QLatin1String(name));
+    for (const auto& answer : answers) {
+        const Finished shown =
+            run(installed(QLatin1String(answer.program)), {QStringLiteral("--version")}, terminal);
+        EXPECT_EQ(shown.exitCode, 0) << answer.program;
+        EXPECT_EQ(shown.output.trimmed(), answer.expected) << answer.program;
+    }
+    const Finished help = run(installed(QStringLiteral("bin/ovinta")), {QStringLiteral("--help")}, terminal);
+    EXPECT_EQ(help.exitCode, 0) << help.output.toStdString();
+    EXPECT_TRUE(help.output.contains(QStringLiteral("[options] [FILE...]"))) << help.output.toStdString();
+}
+
+// "Open With Ovinta" from a file manager: the menu entry takes the chosen files and
+// offers itself for every kind of picture the tools read.
+TEST_F(InstalledPackage, MenuEntryOpensPicturesOfEveryKindTheToolsRead) {
+    QFile file(installed(QStringLiteral("share/applications/example.brevmark.ovinta.desktop")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    EXPECT_TRUE(lines.contains(QStringLiteral("Exec=ovinta %F"))) << lines.join(u'\n').toStdString();
+    const QStringList typeLines = lines.filter(QRegularExpression(QStringLiteral("^MimeType=")));
+    ASSERT_EQ(typeLines.size(), 1);
+    const QStringList types = typeLines.first().mid(9).split(u';');
+    for (const char* type : {"image/png", "image/jpeg", "image/webp", "image/bmp"})
+        EXPECT_TRUE(types.contains(QLatin1String(type))) << type << " missing from " << types.join(u';').toStdString();
+}
+
+// The software centre's description: named by its id, launching the menu entry, with
+// the licence, a screenshot, a content rating and this release with its date.
+TEST_F(InstalledPackage, SoftwareCentreDataNamesTheLicenceTheReleaseAndTheMenuEntry) {
+    QFile file(installed(QStringLiteral("share/metainfo/example.brevmark.ovinta.metainfo.xml")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(&file));
+    const QDomElement component = document.documentElement();
+    const auto text = [&component](const char* name) {
+        return component.firstChildElement(QLatin1String(name)).text().trimmed();
+    };
+    EXPECT_EQ(text("id"), QStringLiteral("example.brevmark.ovinta"));
+    EXPECT_EQ(text("project_license"), QStringLiteral("MIT"));
+    EXPECT_EQ(text("launchable"), QStringLiteral("example.brevmark.ovinta.desktop"));
+    EXPECT_FALSE(component.firstChildElement(QStringLiteral("content_rating")).isNull());
+    const QDomElement shot = component.firstChildElement(QStringLiteral("screenshots"))
+                                 .firstChildElement(QStringLiteral("screenshot"))
+                                 .firstChildElement(QStringLiteral("image"));
+    EXPECT_TRUE(shot.text().endsWith(QStringLiteral(".png"))) << shot.text().toStdString();
+    const QDomElement release =
+        component.firstChildElement(QStringLiteral("releases")).firstChildElement(QStringLiteral("release"));
+    EXPECT_EQ(release.attribute(QStringLiteral("version")), QLatin1String(kOvintaVersion));
+    EXPECT_TRUE(QDate::fromString(release.attribute(QStringLiteral("date")), Qt::ISODate).isValid())
+        << release.attribute(QStringLiteral("date")).toStdString();
 }
 
 TEST_F(InstalledPackage, NamesTheDebianPackagesOfTheLibrariesItLinks) {

@@ -4,8 +4,12 @@
 #include "imaging/PictureTestSupport.h"
 #include "support/SandboxDir.h"
 
+#include "Version.h"
+
 #include <QColor>
 #include <QImage>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <sys/resource.h>
 
@@ -56,6 +60,106 @@ TEST(TavlomerTool, FewerThanThreeArgumentsPrintTheUsageAndTouchNothing) {
         EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
         EXPECT_EQ(folderState(dir.path()), before);
     }
+}
+
+// A lone --version or --help answers with exit 0 on standard output; any other
+// single argument, or --version with company, still gets the usage alone.
+TEST(TavlomerTool, AnswersVersionAndHelpAsTheOnlyArgument) {
+    const QByteArray usage =
+        "Usage: Tavlomer <mode> <file_list> <output_png>\n\rwhere mode equals horizontal or "
+        "vertical\n";
+    struct Case {
+        QStringList arguments;
+        bool usageAlone;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("-h")}, true},
+        {{QStringLiteral("--Help")}, true},
+        {{QStringLiteral("-version")}, true},
+        {{QStringLiteral("--version"), QStringLiteral("x")}, true},
+        {{QStringLiteral("--help"), QStringLiteral("x")}, true},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = runTool(kTool, c.arguments);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, usage) << c.arguments.join(QLatin1Char(' ')).toStdString();
+    }
+
+    const ToolRun version = runTool(kTool, {QStringLiteral("--version")});
+    ASSERT_TRUE(version.finished);
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, QByteArray("tavlomer ") + kOvintaVersion + '\n');
+    EXPECT_TRUE(version.err.isEmpty());
+
+    const ToolRun help = runTool(kTool, {QStringLiteral("--help")});
+    ASSERT_TRUE(help.finished);
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith(usage + '\n')) << help.out.toStdString();
+    for (const char* part : {"The list file is UTF-8 text, one path a line", "Exit status: 0"})
+        EXPECT_TRUE(help.out.contains(part)) << part << " missing from " << help.out.toStdString();
+    EXPECT_TRUE(help.err.isEmpty());
+}
+
+// A finished output survives a power cut: the joiner syncs the complete file to disk
+// before it takes the output's name, and the folder after the rename. Seen in the
+// system calls the built tool makes.
+TEST(TavlomerTool, SyncsTheOutputToDiskBeforeItTakesItsName) {
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty()) GTEST_SKIP() << "strace is not installed (scripts/setup installs it)";
+    SandboxDir dir;
+    const QString a = savePicture(dir, QStringLiteral("a.png"), 5, 4, 1);
+    writeBytes(dir.file(QStringLiteral("list.txt")), listOf({a, a}));
+    const QString output = dir.file(QStringLiteral("joined.png"));
+    const QString log = dir.file(QStringLiteral("calls.log"));
+    QProcess process;
+    process.start(strace, {QStringLiteral("-f"), QStringLiteral("-o"), log, QStringLiteral("-e"),
+                           QStringLiteral("trace=openat,fsync,fdatasync,rename,renameat,renameat2"),
+                           QStringLiteral(OVINTA_BIN_DIR "/tavlomer"), QStringLiteral("horizontal"),
+                           dir.file(QStringLiteral("list.txt")), output});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    ASSERT_FALSE(QImage(output).isNull());
+
+    const QStringList calls = QString::fromUtf8(fileBytes(log)).split(QLatin1Char('\n'));
+    const QRegularExpression renamed(QString::fromUtf8(R"re(rename(?:at2?)?\(.*"([^"]+)",.*"([^"]+)")re"));
+    const QRegularExpression opened(QString::fromUtf8(R"re(openat\(.*"([^"]+)",.*\) = (\d+))re"));
+    const QRegularExpression synced(QString::fromUtf8(R"re(fsync\((\d+))re"));
+    qsizetype renameAt = -1;
+    QString temporary;
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        const auto m = renamed.match(calls[i]);
+        if (m.hasMatch() && m.captured(2) == output) {
+            renameAt = i;
+            temporary = m.captured(1);
+        }
+    }
+    ASSERT_GE(renameAt, 0) << "no rename onto the output in:\n" << calls.join(QLatin1Char('\n')).toStdString();
+
+    // The temporary file's descriptor is synced between its opening and the rename.
+    QString fileFd;
+    bool fileSynced = false;
+    for (qsizetype i = 0; i < renameAt; ++i) {
+        if (const auto m = opened.match(calls[i]); m.hasMatch() && m.captured(1) == temporary) {
+            fileFd = m.captured(2);
+            fileSynced = false;
+        }
+        if (const auto m = synced.match(calls[i]); m.hasMatch() && m.captured(1) == fileFd)
+            fileSynced = true;
+    }
+    EXPECT_FALSE(fileFd.isEmpty()) << "the temporary file " << temporary.toStdString() << " was not opened";
+    EXPECT_TRUE(fileSynced) << calls.join(QLatin1Char('\n')).toStdString();
+
+    // After the rename, the output's folder is opened and synced.
+    QString folderFd;
+    bool folderSynced = false;
+    for (qsizetype i = renameAt + 1; i < calls.size(); ++i) {
+        if (const auto m = opened.match(calls[i]); m.hasMatch() && m.captured(1) == dir.path())
+            folderFd = m.captured(2);
+        if (const auto m = synced.match(calls[i]); m.hasMatch() && m.captured(1) == folderFd)
+            folderSynced = true;
+    }
+    EXPECT_TRUE(folderSynced) << calls.join(QLatin1Char('\n')).toStdString();
 }
 
 struct PlacementCase {
