@@ -113,6 +113,8 @@ Status PictureReader::orient() {
                        std::to_string(decodeBytes >> 20) + " MiB, more than the " +
                        std::to_string(DecodeLimits::kMaxDecodeBytes >> 20) +
                        " MiB a picture may take");
+    // A join works out what its pictures hold at once from this figure.
+    m_shown.memoryBytes += pixels * 4;
     return Status::success();
 }
 

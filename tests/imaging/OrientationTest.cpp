@@ -261,6 +261,23 @@ TEST(OrientedLimitsTest, ATurnedPictureIsCountedWholeOnceAgainstTheLimit) {
     EXPECT_TRUE(opened.ok()) << opened.message();
 }
 
+TEST(OrientedLimitsTest, ATurnedPictureHeldWholeCountsItsPixelsInTheMemoryItTakes) {
+    // A join refuses what the machine cannot hold from the memory each reader reports:
+    // a JPEG otherwise read a few rows at a time is held whole once it must be turned.
+    SandboxDir sandbox;
+    const OrientationCase sideways{6, "CF/BE/AD"};
+    const std::string plain = sandbox.file(QStringLiteral("plain.jpg")).toStdString();
+    writeFileBytes(plain, encodeJpeg(blockPicture(sideways.stored)));
+    const Bytes six = exifTiff(6, false);
+    const std::string turned = writeOriented(sandbox, Container::JpegLittleEndian, sideways, &six);
+    PictureInfo stored;
+    PictureInfo shown;
+    ASSERT_TRUE(PictureReader::readInfo(plain, stored).ok());
+    ASSERT_TRUE(PictureReader::readInfo(turned, shown).ok());
+    EXPECT_GE(shown.memoryBytes,
+              stored.memoryBytes + std::uint64_t{stored.width} * stored.height * 4);
+}
+
 TEST(OrientedLimitsTest, ShownSizeIsTheOneCheckedAndReported) {
     // A 1 x 1048576 PNG is within the limits as stored; turned a quarter it is
     // 1048576 wide, still within, and its info says so.
