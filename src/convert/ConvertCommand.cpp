@@ -24,14 +24,17 @@ int runNconvert(const std::vector<std::string>& arguments, std::ostream& out, st
                "one line on standard error naming the file and the reason; 2 on a wrong use.\n";
         return 0;
     }
-    const std::optional<ConvertTarget> target = arguments.size() == 3 && arguments[0] == "-out"
-                                                    ? parseConvertTarget(arguments[1])
-                                                    : std::nullopt;
+    const bool composed = arguments.size() == 4 && arguments[2] == "-composed";
+    const std::optional<ConvertTarget> target =
+        (arguments.size() == 3 || composed) && arguments[0] == "-out"
+            ? parseConvertTarget(arguments[1])
+            : std::nullopt;
     if (!target) {
         err << kUsage;
         return 2;
     }
-    if (Status s = convertPicture(arguments[2], *target); !s) {
+    const ConvertSource source = composed ? ConvertSource::Composed : ConvertSource::Outside;
+    if (Status s = convertPicture(arguments.back(), *target, systemMemory(), source); !s) {
         err << "nconvert: " << s.message() << '\n';
         return 1;
     }

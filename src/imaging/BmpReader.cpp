@@ -85,6 +85,16 @@ void BmpReader::convertRow(const std::uint8_t* stored, std::uint8_t* rgba) const
             rgba[2] = stored[0];
             rgba[3] = 255;
         }
+    } else if (bits == 32 && m_red.mask == 0x00ff0000u && m_green.mask == 0x0000ff00u &&
+               m_blue.mask == 0x000000ffu && (m_alpha.mask == 0 || m_alpha.mask == 0xff000000u)) {
+        // The common layout, bytes blue, green, red and alpha (or unused): no masks to apply.
+        const bool alpha = m_alpha.mask != 0;
+        for (std::uint32_t x = 0; x < width; ++x, stored += 4, rgba += 4) {
+            rgba[0] = stored[2];
+            rgba[1] = stored[1];
+            rgba[2] = stored[0];
+            rgba[3] = alpha ? stored[3] : 255;
+        }
     } else if (bits >= 16) {
         const unsigned bytes = bits / 8;
         for (std::uint32_t x = 0; x < width; ++x, stored += bytes, rgba += 4) {

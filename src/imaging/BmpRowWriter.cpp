@@ -36,14 +36,17 @@ struct BmpRowWriter::Impl {
 BmpRowWriter::BmpRowWriter() : m_impl(std::make_unique<Impl>()) {}
 BmpRowWriter::~BmpRowWriter() = default;
 
-Status BmpRowWriter::open(const std::string& path, std::uint32_t width, std::uint32_t height) {
+Status BmpRowWriter::open(const std::string& path, std::uint32_t width, std::uint32_t height,
+                          bool beyondFourGiB) {
     m_impl = std::make_unique<Impl>();
     Impl& d = *m_impl;
     if (Status s = d.rows.declare(path, width, height); !s) return s;
     // The file header stores the file size in 32 bits.
     const std::uint64_t imageBytes = std::uint64_t{width} * 4u * height;
     const std::uint64_t fileBytes = imageBytes + pixelOffset;
-    if (fileBytes > 0xffffffffu)
+    const bool sizesFit = fileBytes <= 0xffffffffu;
+    // The height is stored negated (top-down) in 32 signed bits.
+    if (height > 0x7fffffffu || (!sizesFit && !beyondFourGiB))
         return d.rows.failure("the picture is too large for a bitmap file of at most 4 GiB (" +
                               d.rows.sizeText() + ")");
     d.rowBytes = std::size_t{width} * 4u;
@@ -58,7 +61,7 @@ Status BmpRowWriter::open(const std::string& path, std::uint32_t width, std::uin
     std::uint8_t* out = header;
     *out++ = 'B';
     *out++ = 'M';
-    put32(out, static_cast<std::uint32_t>(fileBytes));
+    put32(out, sizesFit ? static_cast<std::uint32_t>(fileBytes) : 0);
     put32(out, 0);  // reserved
     put32(out, pixelOffset);
     put32(out, infoHeaderBytes);
@@ -67,7 +70,7 @@ Status BmpRowWriter::open(const std::string& path, std::uint32_t width, std::uin
     put16(out, 1);                                                               // planes
     put16(out, 32);                                                              // bits per pixel
     put32(out, bitFields);
-    put32(out, static_cast<std::uint32_t>(imageBytes));
+    put32(out, sizesFit ? static_cast<std::uint32_t>(imageBytes) : 0);
     put32(out, 2835);  // 72 dots per inch, in pixels per metre
     put32(out, 2835);
     put32(out, 0);           // colours used

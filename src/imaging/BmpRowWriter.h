@@ -15,7 +15,11 @@ public:
     BmpRowWriter(const BmpRowWriter&) = delete;
     BmpRowWriter& operator=(const BmpRowWriter&) = delete;
 
-    Status open(const std::string& path, std::uint32_t width, std::uint32_t height);
+    // A picture whose file would pass 4 GiB is refused, since the file header keeps
+    // the file's size in 32 bits, unless `beyondFourGiB`: then the header's two size
+    // fields say 0, as they may (readers take the size from the width and height).
+    Status open(const std::string& path, std::uint32_t width, std::uint32_t height,
+                bool beyondFourGiB = false);
     Status writeRows(const std::uint8_t* rgba, std::uint32_t rowCount);
     Status finish();
 

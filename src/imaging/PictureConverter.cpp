@@ -10,10 +10,20 @@
 
 namespace {
 
+Status openWriter(BmpRowWriter& writer, const std::string& path, const PictureInfo& info,
+                  bool beyondFourGiB) {
+    return writer.open(path, info.width, info.height, beyondFourGiB);
+}
+
+Status openWriter(PngRowWriter& writer, const std::string& path, const PictureInfo& info, bool) {
+    return writer.open(path, info.width, info.height);
+}
+
 template <class Writer>
-Status writeRows(PictureReader& reader, Writer& writer, const std::string& outputPath) {
+Status writeRows(PictureReader& reader, Writer& writer, const std::string& outputPath,
+                 bool beyondFourGiB) {
     const PictureInfo& info = reader.info();
-    if (Status s = writer.open(outputPath, info.width, info.height); !s) return s;
+    if (Status s = openWriter(writer, outputPath, info, beyondFourGiB); !s) return s;
     RowBand band;
     if (Status s = band.allocate(info.width, "cannot convert '" + reader.path() + "'"); !s)
         return s;
@@ -41,9 +51,13 @@ std::string convertedPath(const std::string& inputPath, ConvertTarget target) {
 }
 
 Status convertPicture(const std::string& inputPath, ConvertTarget target,
-                      const MachineMemory& machine) {
+                      const MachineMemory& machine, ConvertSource source) {
     std::unique_ptr<PictureReader> reader;
-    if (Status s = PictureReader::open(inputPath, reader); !s) return s;
+    if (Status s = source == ConvertSource::Composed
+                       ? PictureReader::openComposed(inputPath, reader)
+                       : PictureReader::open(inputPath, reader);
+        !s)
+        return s;
     if (Status s = checkMemory(conversionMemoryNeeded(reader->info()), machine,
                                "cannot convert '" + inputPath + "': it needs");
         !s)
@@ -51,8 +65,8 @@ Status convertPicture(const std::string& inputPath, ConvertTarget target,
     const std::string outputPath = convertedPath(inputPath, target);
     if (target == ConvertTarget::Bmp) {
         BmpRowWriter writer;
-        return writeRows(*reader, writer, outputPath);
+        return writeRows(*reader, writer, outputPath, source == ConvertSource::Composed);
     }
     PngRowWriter writer;
-    return writeRows(*reader, writer, outputPath);
+    return writeRows(*reader, writer, outputPath, false);
 }

@@ -16,10 +16,16 @@ std::optional<ConvertTarget> parseConvertTarget(const std::string& text);
 // "a.b.png" gives "a.b.bmp"; a dot in a folder name does not count.
 std::string convertedPath(const std::string& inputPath, ConvertTarget target);
 
-// Reads any picture the core reads and writes it beside itself under
-// convertedPath(): a 32-bit bitmap or an RGBA PNG, streamed row by row. The output
-// is replaced only by a complete new file, so converting a file onto its own name
-// is safe. A picture that needs more memory to convert than `machine` can give is
-// refused before anything is written.
+// Where the picture to convert comes from: outside (any picture the core reads,
+// within the limits for pictures read) or the program's own composed joined bitmap
+// (PictureReader::openComposed(): an uncompressed bitmap of any height).
+enum class ConvertSource { Outside, Composed };
+
+// Reads the picture and writes it beside itself under convertedPath(): a 32-bit
+// bitmap or an RGBA PNG, streamed row by row. The output is replaced only by a
+// complete new file, so converting a file onto its own name is safe. A picture that
+// needs more memory to convert than `machine` can give is refused before anything
+// is written.
 Status convertPicture(const std::string& inputPath, ConvertTarget target,
-                      const MachineMemory& machine = systemMemory());
+                      const MachineMemory& machine = systemMemory(),
+                      ConvertSource source = ConvertSource::Outside);

@@ -26,6 +26,16 @@ Status PictureReader::reopen(const std::string& path, std::uint32_t width, std::
 }
 
 Status PictureReader::open(const std::string& path, std::unique_ptr<PictureReader>& reader) {
+    return openAs(path, false, reader);
+}
+
+Status PictureReader::openComposed(const std::string& path,
+                                   std::unique_ptr<PictureReader>& reader) {
+    return openAs(path, true, reader);
+}
+
+Status PictureReader::openAs(const std::string& path, bool composed,
+                             std::unique_ptr<PictureReader>& reader) {
     reader.reset();
     InputFile file;
     if (Status s = file.open(path); !s) return s;
@@ -34,8 +44,11 @@ Status PictureReader::open(const std::string& path, std::unique_ptr<PictureReade
     if (Status s = file.readSome(0, signature, sizeof signature, got); !s) return s;
     if (got == 0) return file.failure("the file is empty");
 
+    const PictureFormat format = detectPictureFormat(signature, got);
+    if (composed && format != PictureFormat::Bmp)
+        return file.failure("a joined picture must be a bitmap");
     std::unique_ptr<PictureReader> candidate;
-    switch (detectPictureFormat(signature, got)) {
+    switch (format) {
         case PictureFormat::Png:
             candidate.reset(new PngReader(std::move(file)));
             break;
@@ -51,6 +64,7 @@ Status PictureReader::open(const std::string& path, std::unique_ptr<PictureReade
         case PictureFormat::Unknown:
             return file.failure("not a PNG, JPEG, WebP or BMP picture");
     }
+    candidate->m_composed = composed;
     if (Status s = candidate->readHeader(); !s) return s;
     if (Status s = candidate->orient(); !s) return s;
     reader = std::move(candidate);
@@ -126,11 +140,20 @@ Status PictureReader::checkSize(std::uint32_t width, std::uint32_t height,
     if (width == 0 || height == 0) return failure("the picture has no pixels");
     const std::string claim = "the picture claims " + std::to_string(width) + " x " +
                               std::to_string(height) + " pixels";
-    if (width > DecodeLimits::kMaxSide || height > DecodeLimits::kMaxSide)
+    // A composed picture read row by row: its rows are all in the file, so only its
+    // width (the memory of a row) and the format bound it.
+    const bool composedRows = m_composed && wholeBytesPerPixel == 0 && workingBytes == 0;
+    if (composedRows) {
+        if (width > DecodeLimits::kMaxSide || height > DecodeLimits::kMaxDimension)
+            return failure(claim + "; a joined picture may be at most " +
+                           std::to_string(DecodeLimits::kMaxSide) + " pixels wide and " +
+                           std::to_string(DecodeLimits::kMaxDimension) + " high");
+    } else if (width > DecodeLimits::kMaxSide || height > DecodeLimits::kMaxSide) {
         return failure(claim + "; a side may have at most " +
                        std::to_string(DecodeLimits::kMaxSide) + " pixels");
+    }
     const std::uint64_t pixels = std::uint64_t{width} * height;
-    if (pixels > DecodeLimits::kMaxPixels)
+    if (!composedRows && pixels > DecodeLimits::kMaxPixels)
         return failure(claim + ", more than the " + std::to_string(DecodeLimits::kMaxPixels) +
                        " a picture may have");
     // Both factors are bounded above, so the sum stays far below 2^64.

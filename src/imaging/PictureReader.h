@@ -43,6 +43,11 @@ public:
                          std::unique_ptr<PictureReader>& reader);
     // The header only; the file is closed again.
     static Status readInfo(const std::string& path, PictureInfo& info);
+    // A joined picture that the program composed itself, as an uncompressed bitmap:
+    // it may be of any height the formats allow (its width stays within the limits),
+    // since every row it claims must be in the file and is read row by row, so it
+    // costs time and memory only as the file is large. Anything else is refused.
+    static Status openComposed(const std::string& path, std::unique_ptr<PictureReader>& reader);
 
     // The picture as it is shown, its orientation applied.
     const PictureInfo& info() const { return m_shown; }
@@ -54,6 +59,8 @@ public:
 
 protected:
     explicit PictureReader(InputFile&& file);
+    static Status openAs(const std::string& path, bool composed,
+                         std::unique_ptr<PictureReader>& reader);
 
     // Fills m_info from the header and checks it; no pixel is decoded yet.
     virtual Status readHeader() = 0;
@@ -75,6 +82,8 @@ protected:
     std::uint32_t m_nextRow = 0;
     // Set by readHeader() from the picture's EXIF, where it has one.
     std::uint16_t m_orientation = 1;
+    // Opened by openComposed(): a picture read row by row may have any height.
+    bool m_composed = false;
 
 private:
     // After readHeader(): the shown size, and the limits checked again for a turned

@@ -1,48 +1,47 @@
 #include "join/BitmapFile.h"
 
 #include "app/ErrorReport.h"
-
 #include "imaging/BmpRowWriter.h"
+#include "imaging/PictureReader.h"
+#include "imaging/RowScaler.h"
+#include "platform/EventLoop.h"
 
 #include <QFile>
-#include <QImageReader>
-
-#include <algorithm>
-#include <cstdint>
 
 namespace {
-constexpr int kBandRows = 256;
+
+[[noreturn]] void failSaving(const QString& path, const Status& status) {
+    throw StepFailure(QStringLiteral("Cannot save the bitmap \"%1\": %2")
+                          .arg(path, QString::fromStdString(status.message())));
 }
 
-void saveBitmap(const QImage& picture, const QString& path) {
-    const auto fail = [&](const QString& reason) {
-        throw StepFailure(QStringLiteral("Cannot save the bitmap \"%1\": %2").arg(path, reason));
-    };
-    if (picture.isNull()) fail(QStringLiteral("there is no picture to save"));
-    BmpRowWriter writer;
-    const auto check = [&](const Status& status) {
-        if (!status) fail(QString::fromStdString(status.message()));
-    };
-    const int width = picture.width();
-    const int height = picture.height();
-    check(writer.open(QFile::encodeName(path).toStdString(), static_cast<std::uint32_t>(width),
-                      static_cast<std::uint32_t>(height)));
-    // A band of rows at a time, so a large canvas is not held twice.
-    for (int top = 0; top < height; top += kBandRows) {
-        const int rows = std::min(kBandRows, height - top);
-        const QImage band =
-            picture.copy(0, top, width, rows).convertToFormat(QImage::Format_RGBA8888);
-        for (int y = 0; y < rows; ++y)
-            check(writer.writeRows(band.constScanLine(y), 1));
-    }
-    check(writer.finish());
-}
+}  // namespace
 
-QImage loadPicture(const QString& path) {
-    QImageReader reader(path);
-    QImage picture = reader.read();
-    if (picture.isNull())
-        throw StepFailure(
-            QStringLiteral("Cannot load the picture \"%1\": %2").arg(path, reader.errorString()));
+std::unique_ptr<PictureReader> openPicture(const QString& path) {
+    std::unique_ptr<PictureReader> picture;
+    if (Status s = PictureReader::open(QFile::encodeName(path).toStdString(), picture); !s)
+        throw StepFailure(QStringLiteral("Cannot load the picture \"%1\": %2")
+                              .arg(path, QString::fromStdString(s.message())));
     return picture;
+}
+
+void writeScaledBitmap(PictureReader& picture, int width, int height, BmpRowWriter& bitmap,
+                       const QString& path) {
+    if (width < 1 || height < 1)
+        failSaving(path, Status::failure("there is no picture to save"));
+    const auto w = static_cast<std::uint32_t>(width);
+    const auto h = static_cast<std::uint32_t>(height);
+    if (Status s = bitmap.open(QFile::encodeName(path).toStdString(), w, h); !s) failSaving(path, s);
+    EventPacer pacer;
+    const RowSink toBitmap = [&](const std::uint8_t* rgba, std::uint32_t rows) {
+        return bitmap.writeRows(rgba, rows);
+    };
+    if (Status s = scalePicture(picture, w, h, toBitmap, [&] { pacer.pace(); }); !s)
+        throw StepFailure(QStringLiteral("Cannot scale the picture \"%1\": %2")
+                              .arg(QString::fromStdString(picture.path()),
+                                   QString::fromStdString(s.message())));
+}
+
+void finishBitmap(BmpRowWriter& bitmap, const QString& path) {
+    if (Status s = bitmap.finish(); !s) failSaving(path, s);
 }

@@ -1,82 +1,257 @@
 #include "join/JoinCanvas.h"
 
 #include "app/ErrorReport.h"
+#include "imaging/BmpRowWriter.h"
+#include "imaging/PictureReader.h"
+#include "join/JoinTools.h"
+#include "platform/EventLoop.h"
 
-#include <QPainter>
+#include <QFile>
 
 #include <algorithm>
-#include <limits>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <stdexcept>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
-constexpr QImage::Format kFormat = QImage::Format_ARGB32;
+// Rows are composed and read a band of about this many bytes at a time.
+constexpr std::size_t kBandBytes = std::size_t{4} << 20;
 
-// Grows a side by half again as much as asked, within what QImage can hold.
-int roomy(int wanted, int current) {
-    if (wanted <= current) return current;
-    const qint64 grown = std::max<qint64>(wanted, static_cast<qint64>(current) + current / 2);
-    return static_cast<int>(std::min<qint64>(grown, std::numeric_limits<int>::max() / 4));
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+[[noreturn]] void fail(const QString& what, const QString& reason) {
+    throw StepFailure(QStringLiteral("%1: %2").arg(what, reason));
+}
+
+QString scratchText(const QString& folder) {
+    return QStringLiteral("Cannot keep the joined picture in \"%1\"").arg(folder);
+}
+
+void writeAll(int fd, const std::uint8_t* data, std::size_t size, std::uint64_t offset,
+              const QString& what) {
+    while (size > 0) {
+        const ssize_t done = pwrite(fd, data, size, static_cast<off_t>(offset));
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            fail(what, systemError(errno));
+        }
+        data += done;
+        size -= static_cast<std::size_t>(done);
+        offset += static_cast<std::uint64_t>(done);
+    }
+}
+
+void readAll(int fd, std::uint8_t* data, std::size_t size, std::uint64_t offset) {
+    while (size > 0) {
+        const ssize_t done = pread(fd, data, size, static_cast<off_t>(offset));
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0)
+            throw std::runtime_error(done < 0 ? std::strerror(errno) : "the scratch file is short");
+        data += done;
+        size -= static_cast<std::size_t>(done);
+        offset += static_cast<std::uint64_t>(done);
+    }
+}
+
+// `source` over `target`, `count` RGBA pixels, neither premultiplied.
+void drawOver(std::uint8_t* target, const std::uint8_t* source, int count) {
+    for (int i = 0; i < count; ++i, target += 4, source += 4) {
+        const unsigned a = source[3];
+        if (a == 255) {
+            std::memcpy(target, source, 4);
+        } else if (a != 0) {
+            const unsigned under = target[3] * (255 - a);  // the target's share, x 255
+            const unsigned alpha = a * 255 + under;        // x 255
+            for (int c = 0; c < 3; ++c)
+                target[c] = static_cast<std::uint8_t>(
+                    (source[c] * a * 255 + target[c] * under + alpha / 2) / alpha);
+            target[3] = static_cast<std::uint8_t>((alpha + 127) / 255);
+        }
+    }
 }
 
 }  // namespace
 
-JoinCanvas::JoinCanvas(QColor background) : m_background(background) {}
+JoinCanvas::JoinCanvas(QColor background, std::function<QString()> scratchFolder)
+    : m_background(background),
+      m_scratchFolder(scratchFolder ? std::move(scratchFolder) : std::function<QString()>(joinTempFolder)) {}
+
+JoinCanvas::~JoinCanvas() { closeScratch(); }
+
+JoinCanvas::JoinCanvas(JoinCanvas&& other) noexcept
+    : m_background(other.m_background),
+      m_scratchFolder(std::move(other.m_scratchFolder)),
+      m_scratch(std::exchange(other.m_scratch, -1)),
+      m_scratchEnd(std::exchange(other.m_scratchEnd, 0)),
+      m_pieces(std::move(other.m_pieces)),
+      m_width(std::exchange(other.m_width, 0)),
+      m_height(std::exchange(other.m_height, 0)) {}
+
+JoinCanvas& JoinCanvas::operator=(JoinCanvas&& other) noexcept {
+    if (this != &other) {
+        closeScratch();
+        m_background = other.m_background;
+        m_scratchFolder = std::move(other.m_scratchFolder);
+        m_scratch = std::exchange(other.m_scratch, -1);
+        m_scratchEnd = std::exchange(other.m_scratchEnd, 0);
+        m_pieces = std::move(other.m_pieces);
+        m_width = std::exchange(other.m_width, 0);
+        m_height = std::exchange(other.m_height, 0);
+    }
+    return *this;
+}
+
+void JoinCanvas::closeScratch() {
+    if (m_scratch >= 0) close(m_scratch);
+    m_scratch = -1;
+    m_scratchEnd = 0;
+}
+
+void JoinCanvas::openScratch() {
+    if (m_scratch >= 0) return;
+    const QString folder = m_scratchFolder();
+    const QByteArray native = QFile::encodeName(folder);
+    // A file without a name: nobody can open it, and it goes when it is closed.
+    int fd = open(native.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        QByteArray name = native + "/.joined-canvas-XXXXXX";
+        fd = mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0) unlink(name.constData());
+    }
+    if (fd < 0) fail(scratchText(folder), systemError(errno));
+    m_scratch = fd;
+    m_scratchEnd = 0;
+}
 
 void JoinCanvas::clear(int width, int height) {
-    m_pixels = QImage();
+    m_pieces.clear();
+    if (m_scratch >= 0 && ftruncate(m_scratch, 0) == 0) m_scratchEnd = 0;
     m_width = m_height = 0;
     resize(width, height);
 }
 
 void JoinCanvas::resize(int width, int height) {
-    width = std::max(width, 0);
-    height = std::max(height, 0);
-    if (width > m_pixels.width() || height > m_pixels.height()) reserve(width, height);
+    m_width = std::max(width, 0);
+    m_height = std::max(height, 0);
     // What a smaller canvas cuts off is gone; growing again shows background there.
-    fillOutside(width, height);
-    m_width = width;
-    m_height = height;
+    std::erase_if(m_pieces, [&](Piece& piece) {
+        piece.right = std::min(piece.right, m_width);
+        piece.bottom = std::min(piece.bottom, m_height);
+        return piece.left >= piece.right || piece.top >= piece.bottom;
+    });
 }
 
-void JoinCanvas::reserve(int width, int height) {
-    const int roomWidth = width > m_pixels.width() ? roomy(width, m_pixels.width()) : m_pixels.width();
-    const int roomHeight =
-        height > m_pixels.height() ? roomy(height, m_pixels.height()) : m_pixels.height();
-    QImage larger;
-    for (const bool withRoom : {true, false}) {
-        larger = withRoom ? QImage(roomWidth, roomHeight, kFormat) : QImage(width, height, kFormat);
-        if (!larger.isNull()) break;
+void JoinCanvas::draw(PictureReader& picture, int x, int y) {
+    const PictureInfo& info = picture.info();
+    const QString what = QStringLiteral("Cannot draw the picture \"%1\"")
+                             .arg(QString::fromStdString(picture.path()));
+    const auto check = [&](const Status& status) {
+        if (!status) fail(what, QString::fromStdString(status.message()));
+    };
+    Piece piece;
+    piece.x = x;
+    piece.y = y;
+    piece.width = static_cast<int>(info.width);
+    piece.height = static_cast<int>(picture.rowsLeft());
+    const qint64 right = std::min<qint64>(qint64{x} + piece.width, m_width);
+    const qint64 bottom = std::min<qint64>(qint64{y} + piece.height, m_height);
+    piece.left = std::max(x, 0);
+    piece.top = std::max(y, 0);
+    piece.right = static_cast<int>(right);
+    piece.bottom = static_cast<int>(bottom);
+    if (piece.left >= piece.right || piece.top >= piece.bottom) return;  // all cut off
+
+    openScratch();
+    const std::size_t stride = std::size_t{info.width} * 4;
+    const std::uint32_t bandRows =
+        static_cast<std::uint32_t>(std::max<std::size_t>(1, kBandBytes / stride));
+    std::vector<std::uint8_t> band;
+    try {
+        band.resize(stride * std::min<std::uint32_t>(bandRows, picture.rowsLeft()));
+    } catch (const std::bad_alloc&) {
+        fail(what, QStringLiteral("not enough memory for a row of %1 pixels").arg(info.width));
     }
-    if (larger.isNull())
-        throw StepFailure(QStringLiteral("The joined picture would be %1 x %2 pixels, "
-                                         "more than this computer can hold")
-                              .arg(width)
-                              .arg(height));
-    larger.fill(m_background);
-    if (!m_pixels.isNull() && m_width > 0 && m_height > 0) {
-        QPainter painter(&larger);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QPoint(0, 0), m_pixels, QRect(0, 0, m_width, m_height));
+    piece.offset = m_scratchEnd;
+    std::uint64_t end = m_scratchEnd;
+    EventPacer pacer;
+    // The rows below the canvas are cut off; they need no room.
+    std::uint32_t rowsKept = static_cast<std::uint32_t>(piece.bottom - y);
+    while (rowsKept > 0) {
+        const std::uint32_t rows = std::min(bandRows, rowsKept);
+        check(picture.readRows(band.data(), stride, rows));
+        writeAll(m_scratch, band.data(), stride * rows, end,
+                 scratchText(QStringLiteral("the temporary folder")));
+        end += stride * rows;
+        rowsKept -= rows;
+        pacer.pace();
     }
-    m_pixels = larger;
+    m_scratchEnd = end;
+    m_pieces.push_back(piece);
 }
 
-void JoinCanvas::fillOutside(int width, int height) {
-    if (m_pixels.isNull()) return;
-    QPainter painter(&m_pixels);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    if (m_width > width) painter.fillRect(width, 0, m_width - width, m_height, m_background);
-    if (m_height > height) painter.fillRect(0, height, m_width, m_height - height, m_background);
+void JoinCanvas::composeBand(int top, int rows, std::uint8_t* band,
+                             std::vector<std::uint8_t>& buffer) const {
+    const std::uint8_t fill[4] = {static_cast<std::uint8_t>(m_background.red()),
+                                  static_cast<std::uint8_t>(m_background.green()),
+                                  static_cast<std::uint8_t>(m_background.blue()),
+                                  static_cast<std::uint8_t>(m_background.alpha())};
+    const std::size_t stride = std::size_t(m_width) * 4;
+    for (std::size_t i = 0; i < stride * std::size_t(rows); i += 4) std::memcpy(band + i, fill, 4);
+    const int bottom = top + rows;
+    for (const Piece& piece : m_pieces) {
+        const int first = std::max(top, piece.top);
+        const int last = std::min(bottom, piece.bottom);
+        if (first >= last) continue;
+        const std::size_t pieceStride = std::size_t(piece.width) * 4;
+        const std::size_t bytes = pieceStride * std::size_t(last - first);
+        if (buffer.size() < bytes) buffer.resize(bytes);
+        readAll(m_scratch, buffer.data(), bytes,
+                piece.offset + pieceStride * std::uint64_t(first - piece.y));
+        for (int r = 0; r < last - first; ++r)
+            drawOver(band + stride * std::size_t(first - top + r) + std::size_t(piece.left) * 4,
+                     buffer.data() + pieceStride * std::size_t(r) +
+                         std::size_t(piece.left - piece.x) * 4,
+                     piece.right - piece.left);
+    }
 }
 
-void JoinCanvas::draw(const QImage& picture, int x, int y) {
-    if (picture.isNull() || m_pixels.isNull()) return;
-    QPainter painter(&m_pixels);
-    painter.setClipRect(0, 0, m_width, m_height);
-    painter.drawImage(QPoint(x, y), picture);
-}
-
-QImage JoinCanvas::view() const {
-    if (m_pixels.isNull() || m_width == 0 || m_height == 0) return {};
-    return QImage(m_pixels.constBits(), m_width, m_height, m_pixels.bytesPerLine(), kFormat);
+void JoinCanvas::save(const QString& path) const {
+    const QString what = QStringLiteral("Cannot save the bitmap \"%1\"").arg(path);
+    const auto check = [&](const Status& status) {
+        if (!status) fail(what, QString::fromStdString(status.message()));
+    };
+    if (m_width <= 0 || m_height <= 0) fail(what, QStringLiteral("there is no picture to save"));
+    const std::size_t stride = std::size_t(m_width) * 4;
+    const int bandRows = static_cast<int>(
+        std::clamp<std::size_t>(kBandBytes / stride, 1, static_cast<std::size_t>(m_height)));
+    std::vector<std::uint8_t> band, buffer;
+    try {
+        band.resize(stride * std::size_t(bandRows));
+    } catch (const std::bad_alloc&) {
+        fail(what, QStringLiteral("not enough memory for a row of %1 pixels").arg(m_width));
+    }
+    BmpRowWriter writer;
+    // A tall canvas may pass 4 GiB; the converter reads it as the join's own.
+    check(writer.open(QFile::encodeName(path).toStdString(), static_cast<std::uint32_t>(m_width),
+                      static_cast<std::uint32_t>(m_height), true));
+    // No events are handled meanwhile: the window may be closed at any event, which
+    // ends the program at once, and the bitmap being written lies beside the result.
+    for (int top = 0; top < m_height; top += bandRows) {
+        const int rows = std::min(bandRows, m_height - top);
+        try {
+            composeBand(top, rows, band.data(), buffer);
+        } catch (const std::bad_alloc&) {
+            fail(what, QStringLiteral("not enough memory to compose it"));
+        } catch (const std::runtime_error& error) {
+            fail(what, QStringLiteral("cannot read back what was drawn: %1")
+                           .arg(QString::fromLocal8Bit(error.what())));
+        }
+        check(writer.writeRows(band.data(), static_cast<std::uint32_t>(rows)));
+    }
+    check(writer.finish());
 }

@@ -26,6 +26,8 @@ QByteArrayView toolBytes(EmbeddedTool tool) {
     return bytes;
 }
 
-void runConverter(const QString& format, const QString& path) {
-    RunAndWait(toolPath(EmbeddedTool::Converter), {QStringLiteral("-out"), format, path}, kHidden);
+void runConverter(const QString& format, const QString& path, bool composed) {
+    QStringList arguments{QStringLiteral("-out"), format};
+    if (composed) arguments << QStringLiteral("-composed");
+    RunAndWait(toolPath(EmbeddedTool::Converter), arguments << path, kHidden);
 }

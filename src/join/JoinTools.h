@@ -19,5 +19,6 @@ QByteArrayView toolBytes(EmbeddedTool tool);
 
 // Has the converter write `path` again beside it in `format` ("bmp" or "png"),
 // hidden, and waits for it. The exit code is not used: the join looks at the
-// files the converter writes.
-void runConverter(const QString& format, const QString& path);
+// files the converter writes. `composed` says that `path` is the join's own
+// composed bitmap, which the converter then takes at any height.
+void runConverter(const QString& format, const QString& path, bool composed = false);

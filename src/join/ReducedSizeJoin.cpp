@@ -10,6 +10,8 @@
 #include "join/JoinPaths.h"
 #include "join/JoinTools.h"
 #include "join/ResultFile.h"
+#include "imaging/BmpRowWriter.h"
+#include "imaging/PictureReader.h"
 #include "platform/EventLoop.h"
 
 #include <QFile>
@@ -18,6 +20,7 @@
 #include <QPalette>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -71,7 +74,7 @@ QStringList ReducedSizeJoin::run(const QString& outFile, bool vertical) {
         p.step(248, [&] {
             // A canvas that no picture reached is not a result.
             if (m_stripWidth == 0) return;
-            saveBitmap(m_canvas.view(), m_outFile);
+            m_canvas.save(m_outFile);
             saved = true;
         });
         if (p.test(250, [&] { return saved && QFileInfo::exists(m_outFile); })) {
@@ -128,16 +131,16 @@ void ReducedSizeJoin::joinItem(int position) {
         converted = true;
     });
 
-    QImage picture;
+    std::unique_ptr<PictureReader> picture;
     if (converted) scaleItem(path, bitmapPath, position, picture);
-    if (!picture.isNull()) place(picture);
+    if (picture) place(*picture);
     p.step(242, [&] {
         if (!bitmapPath.isEmpty()) RemoveFile(bitmapPath);
     });
 }
 
 void ReducedSizeJoin::scaleItem(const QString& inputPath, const QString& bitmapPath, int position,
-                                QImage& scaled) {
+                                std::unique_ptr<PictureReader>& scaled) {
     Procedure& p = m_procedure;
     int percent = 100;
     float factor = 1.0f;
@@ -149,15 +152,16 @@ void ReducedSizeJoin::scaleItem(const QString& inputPath, const QString& bitmapP
     p.step(180, [&] {
         scaledPath = joinTempFolder() + QLatin1Char('/') + scaledCopyName(position, bitmapPath);
     });
-    QImage loaded;
-    p.step(182, [&] { loaded = loadPicture(bitmapPath); });
-    if (loaded.isNull()) return;
+    // Creator: the item's bitmap, read a band of rows at a time.
+    std::unique_ptr<PictureReader> creator;
+    p.step(182, [&] { creator = openPicture(bitmapPath); });
+    if (!creator) return;
 
     int width = 0;
     int height = 0;
     p.step(184, [&] {
-        width = scaledSide(loaded.width(), factor);
-        height = scaledSide(loaded.height(), factor);
+        width = scaledSide(static_cast<int>(creator->info().width), factor);
+        height = scaledSide(static_cast<int>(creator->info().height), factor);
     });
     p.step(188, [&] {
         if (width < 1 || height < 1)
@@ -167,29 +171,45 @@ void ReducedSizeJoin::scaleItem(const QString& inputPath, const QString& bitmapP
     });
     if (width < 1 || height < 1) return;
 
-    QImage resized;
+    // newpic: the scaled copy, written as the rows of the bitmap are scaled.
+    BmpRowWriter newpic;
+    bool drawn = false;
     p.step(192, [&] {
-        resized = loaded.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (scaledPath.isEmpty()) return;
+        writeScaledBitmap(*creator, width, height, newpic, scaledPath);
+        drawn = true;
     });
+    creator.reset();
     bool saved = false;
     p.step(194, [&] {
-        if (scaledPath.isEmpty()) return;
-        saveBitmap(resized, scaledPath);
+        if (!drawn) return;
+        finishBitmap(newpic, scaledPath);
         saved = true;
     });
-    if (saved) p.step(196, [&] { scaled = loadPicture(scaledPath); });
+    if (saved) p.step(196, [&] { scaled = openPicture(scaledPath); });
 }
 
-void ReducedSizeJoin::place(const QImage& picture) {
+void ReducedSizeJoin::place(PictureReader& picture) {
     Procedure& p = m_procedure;
     int w = 0;
     int h = 0;
     p.step(198, [&] {
-        w = picture.width();
-        h = picture.height();
+        w = static_cast<int>(picture.info().width);
+        h = static_cast<int>(picture.info().height);
     });
     if (m_vertical) {
-        p.step(204, [&] { m_stripHeight += h; });
+        bool fits = false;
+        p.step(204, [&] {
+            // The joined picture may be as tall as a PNG may be.
+            if (h > std::numeric_limits<int>::max() - m_stripHeight)
+                throw StepFailure(QStringLiteral("The joined picture would be taller than "
+                                                 "%1 pixels with \"%2\"")
+                                      .arg(std::numeric_limits<int>::max())
+                                      .arg(QString::fromStdString(picture.path())));
+            m_stripHeight += h;
+            fits = true;
+        });
+        if (!fits) return;
         p.step(206, [&] {
             if (m_stripWidth < w) m_stripWidth = w;
         });
@@ -222,7 +242,7 @@ void ReducedSizeJoin::writeStrip(int saveStep) {
                                QLatin1Char('.') + m_extension;
     bool saved = false;
     p.step(saveStep, [&] {
-        saveBitmap(m_canvas.view(), bitmapPath);
+        m_canvas.save(bitmapPath);
         saved = true;
     });
     if (p.test(saveStep + 2, [&] { return saved && QFileInfo::exists(bitmapPath); })) {
@@ -234,6 +254,6 @@ void ReducedSizeJoin::writeStrip(int saveStep) {
 void ReducedSizeJoin::convertResult(const QString& bitmapPath) {
     const QString picturePath = dotSplit(bitmapPath).stem + QStringLiteral("png");
     const ResultFile result(picturePath);  // the converter writes it anew
-    runConverter(QStringLiteral("png"), bitmapPath);
+    runConverter(QStringLiteral("png"), bitmapPath, true);
     if (result.written()) m_written << picturePath;
 }

@@ -2,11 +2,13 @@
 
 #include "join/JoinCanvas.h"
 
-#include <QImage>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class JoinControls;
+class PictureReader;
 class Procedure;
 
 // The reduced-size join: every input is copied to the temporary folder, turned
@@ -14,8 +16,10 @@ class Procedure;
 // the join canvas; the canvas is saved as a bitmap and the converter turns it into
 // PNG. Left to right, a strip holds at most kWidestStrip pixels; a picture that
 // does not fit starts a fresh strip, and the strips are written as numbered parts
-// (joined-1.png, joined-2.png, ...). Its steps run as part of the join's protected
-// procedure.
+// (joined-1.png, joined-2.png, ...). Pictures are read, scaled and composed a band
+// of rows at a time through the tools' own readers and writers, so the join takes
+// every picture the tools take and memory does not grow with the pictures or the
+// result. Its steps run as part of the join's protected procedure.
 class ReducedSizeJoin {
 public:
     static constexpr int kWidestStrip = 16383;
@@ -29,10 +33,10 @@ public:
 private:
     void joinItem(int position);
     // Steps 174-196: the item's bitmap scaled by the slider, saved as the scaled
-    // copy and read back into `scaled`; left empty when a step fails.
+    // copy and opened again as `scaled`; left empty when a step fails.
     void scaleItem(const QString& inputPath, const QString& bitmapPath, int position,
-                   QImage& scaled);
-    void place(const QImage& picture);
+                   std::unique_ptr<PictureReader>& scaled);
+    void place(PictureReader& picture);
     // Saves the strip as the numbered part, converts it to PNG and removes the
     // bitmap, as steps saveStep, saveStep + 2, + 4 and + 6.
     void writeStrip(int saveStep);

@@ -1,5 +1,7 @@
 // The built nconvert, run as a process with the two command lines the join uses.
+#include "imaging/BmpRowWriter.h"
 #include "imaging/PictureConverter.h"
+#include "imaging/PngDecodeForTest.h"
 #include "imaging/PictureTestSupport.h"
 #include "joiner/ToolTestSupport.h"
 #include "support/SandboxDir.h"
@@ -228,6 +230,82 @@ INSTANTIATE_TEST_SUITE_P(
                     "cannot read picture '%S/huge.bmp': the file is truncated: its header "
                     "claims 100000 x 100000 pixels from offset 54, more than its 102 bytes "
                     "hold"}));
+
+// The window's joined bitmap may be taller than any picture read from outside;
+// -composed takes it, and only an uncompressed bitmap.
+TEST(NconvertTool, TakesTheJoinedBitmapOfAnyHeightOnlyWhenToldSo) {
+    SandboxDir dir;
+    constexpr std::uint32_t kTall = (1u << 20) + 7;
+    const QString tall = dir.file(QStringLiteral("tall.bmp"));
+    {
+        BmpRowWriter writer;
+        ASSERT_TRUE(writer.open(tall.toStdString(), 1, kTall).ok());
+        for (std::uint32_t y = 0; y < kTall; ++y) {
+            const std::uint8_t pixel[4] = {static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(y >> 8),
+                                           static_cast<std::uint8_t>(y >> 16), 255};
+            ASSERT_TRUE(writer.writeRows(pixel, 1).ok());
+        }
+        ASSERT_TRUE(writer.finish().ok());
+    }
+    const QString png = dir.file(QStringLiteral("tall.png"));
+    const ToolRun outside = convert("png", tall);
+    EXPECT_EQ(outside.exitCode, 1);
+    EXPECT_TRUE(outside.err.contains("a side may have at most 1048576 pixels")) << outside.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(png));
+
+    const ToolRun composed = runTool(kTool, {QStringLiteral("-out"), QStringLiteral("png"),
+                                             QStringLiteral("-composed"), tall});
+    ASSERT_EQ(composed.exitCode, 0) << composed.err.toStdString();
+    const QByteArray bytes = fileBytes(png);
+    const writertest::DecodedPng decoded =
+        writertest::decodePng(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    ASSERT_EQ(decoded.error, "");
+    ASSERT_EQ(decoded.width, 1u);
+    ASSERT_EQ(decoded.height, kTall);
+    std::uint32_t wrong = 0;
+    for (std::uint32_t y = 0; y < kTall; ++y) {
+        const std::uint8_t* p = decoded.rgba.data() + std::size_t{y} * 4;
+        if (p[0] != std::uint8_t(y) || p[1] != std::uint8_t(y >> 8) || p[2] != std::uint8_t(y >> 16) ||
+            p[3] != 255)
+            ++wrong;
+    }
+    EXPECT_EQ(wrong, 0u) << "rows with wrong pixels";
+
+    // Anything but an uncompressed bitmap is refused under -composed.
+    const QString picture = dir.file(QStringLiteral("p.png"));
+    QFile::copy(QString::fromStdString(dataPath("pngsuite/basn2c08.png")), picture);
+    const ToolRun notBitmap = runTool(kTool, {QStringLiteral("-out"), QStringLiteral("bmp"),
+                                              QStringLiteral("-composed"), picture});
+    EXPECT_EQ(notBitmap.exitCode, 1);
+    EXPECT_EQ(QString::fromUtf8(notBitmap.err),
+              QStringLiteral("nconvert: cannot read picture '%1': a joined picture must be a bitmap\n")
+                  .arg(picture));
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("p.bmp"))));
+}
+
+// A bitmap too large for its header's 32-bit size fields says 0 there; those
+// fields are not needed to read it.
+TEST(NconvertTool, ReadsABitmapWhoseSizeFieldsSayZero) {
+    SandboxDir dir;
+    const QString path = dir.file(QStringLiteral("zero.bmp"));
+    Pixels pixels = blankPixels(3, 2);
+    for (std::size_t i = 0; i < pixels.rgba.size(); ++i) pixels.rgba[i] = static_cast<std::uint8_t>(i * 9);
+    for (std::size_t i = 3; i < pixels.rgba.size(); i += 4) pixels.rgba[i] = 255;
+    writePicture<BmpRowWriter>(path.toStdString(), pixels);
+    QByteArray bytes = fileBytes(path);
+    for (const int field : {2, 34})  // the file's size, the image data's size
+        for (int i = 0; i < 4; ++i) bytes[field + i] = 0;
+    writeBytes(path, bytes);
+    for (const bool composed : {false, true}) {
+        QStringList arguments{QStringLiteral("-out"), QStringLiteral("png")};
+        if (composed) arguments << QStringLiteral("-composed");
+        const ToolRun run = runTool(kTool, arguments << path);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        Pixels back;
+        ASSERT_TRUE(readPixels(dir.file(QStringLiteral("zero.png")).toStdString(), 1, back).ok());
+        EXPECT_TRUE(samePixels(back, pixels)) << composed;
+    }
+}
 
 // The output name taken by something that is not a picture file: refused, left alone.
 class NconvertOutputTakenTest : public ::testing::TestWithParam<const char*> {};

@@ -121,6 +121,14 @@ TEST(BmpRowWriterTest, PicturesOverFourGibibytesAreRefused) {
     // The largest square that still fits is accepted (nothing is allocated up front).
     BmpRowWriter fits;
     EXPECT_TRUE(fits.open(path, 32767, 32767).ok());
+
+    // Asked to, it writes one beyond 4 GiB, as tall as a bitmap's header can say.
+    BmpRowWriter beyond;
+    EXPECT_TRUE(beyond.open(path, 40000, 30000, true).ok());
+    BmpRowWriter tallest;
+    EXPECT_TRUE(tallest.open(path, 1, 0x7fffffffu, true).ok());
+    BmpRowWriter taller;
+    EXPECT_FALSE(taller.open(path, 1, 0x80000000u, true).ok());
 }
 
 }  // namespace

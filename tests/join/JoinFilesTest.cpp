@@ -1,4 +1,6 @@
 #include "app/ErrorReport.h"
+#include "imaging/BmpRowWriter.h"
+#include "imaging/PictureReader.h"
 #include "join/BitmapFile.h"
 #include "join/JoinFiles.h"
 #include "support/FakeServices.h"
@@ -9,6 +11,7 @@
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -195,48 +198,92 @@ TEST(JoinFiles, PauseLastsUntilTheClockHasMovedAndHandlesEvents) {
 
 TEST(BitmapFile, SavesA32BitBitmapThatReadsBackWithItsAlpha) {
     const SandboxDir sandbox;
+    const QString source = sandbox.file(QStringLiteral("p.png"));
     const QString path = sandbox.file(QStringLiteral("s.bmp"));
     QImage picture(3, 2, QImage::Format_ARGB32);
     picture.fill(qRgba(10, 20, 30, 255));
     picture.setPixel(2, 1, qRgba(200, 100, 50, 128));
     picture.setPixel(0, 1, qRgba(0, 0, 0, 0));
-    saveBitmap(picture, path);
+    ASSERT_TRUE(picture.save(source, "PNG"));
+    // At its own size: every pixel as it was.
+    BmpRowWriter bitmap;
+    writeScaledBitmap(*openPicture(source), 3, 2, bitmap, path);
+    EXPECT_FALSE(QFileInfo::exists(path)) << "in place before it is finished";
+    finishBitmap(bitmap, path);
 
     const QByteArray bytes = readBytes(path);
     ASSERT_GE(bytes.size(), 30);
     EXPECT_EQ(bytes.left(2), QByteArray("BM"));
     EXPECT_EQ(int(static_cast<unsigned char>(bytes[28])), 32);  // bits per pixel
 
-    const QImage back = loadPicture(path).convertToFormat(QImage::Format_ARGB32);
-    ASSERT_EQ(back.size(), picture.size());
+    const std::unique_ptr<PictureReader> back = openPicture(path);
+    ASSERT_EQ(back->info().width, 3u);
+    ASSERT_EQ(back->info().height, 2u);
+    std::uint8_t rgba[2][3][4] = {};
+    ASSERT_TRUE(back->readRows(&rgba[0][0][0], 12, 2).ok());
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) EXPECT_EQ(back.pixel(x, y), picture.pixel(x, y)) << x << "," << y;
+        for (int x = 0; x < 3; ++x) {
+            const QRgb p = picture.pixel(x, y);
+            if (qAlpha(p) == 0) {
+                EXPECT_EQ(rgba[y][x][3], 0) << x << "," << y;
+                continue;
+            }
+            EXPECT_EQ(qRgba(rgba[y][x][0], rgba[y][x][1], rgba[y][x][2], rgba[y][x][3]), p)
+                << x << "," << y;
+        }
 }
 
 TEST(BitmapFile, FailuresNameTheFile) {
     const SandboxDir sandbox;
     const QString notAPicture = sandbox.file(QStringLiteral("text.bmp"));
     sandbox.add(QStringLiteral("text.bmp"), "not a bitmap");
+    const QString picture = sandbox.file(QStringLiteral("p.png"));
+    QImage image(2, 2, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture, "PNG"));
     const QString noFolder = sandbox.file(QStringLiteral("none/s.bmp"));
-    QImage picture(2, 2, QImage::Format_ARGB32);
-    picture.fill(Qt::red);
+    const QString scaled = sandbox.file(QStringLiteral("s.bmp"));
     const struct {
         const char* desc;
         std::function<void()> act;
         QString path;
     } cases[] = {
-        {"load of a file that is no picture", [&] { loadPicture(notAPicture); }, notAPicture},
-        {"load of a missing file", [&] { loadPicture(noFolder); }, noFolder},
-        {"save into a missing folder", [&] { saveBitmap(picture, noFolder); }, noFolder},
-        {"save of no picture", [&] { saveBitmap(QImage(), notAPicture); }, notAPicture},
+        {"load of a file that is no picture", [&] { openPicture(notAPicture); }, notAPicture},
+        {"load of a missing file", [&] { openPicture(noFolder); }, noFolder},
+        {"save into a missing folder",
+         [&] {
+             BmpRowWriter bitmap;
+             writeScaledBitmap(*openPicture(picture), 1, 1, bitmap, noFolder);
+         },
+         noFolder},
+        {"save of no picture",
+         [&] {
+             BmpRowWriter bitmap;
+             writeScaledBitmap(*openPicture(picture), 0, 1, bitmap, scaled);
+         },
+         scaled},
+        {"scaling to more pixels than the picture has",
+         [&] {
+             BmpRowWriter bitmap;
+             writeScaledBitmap(*openPicture(picture), 3, 1, bitmap, scaled);
+         },
+         picture},
+        {"finishing what was not written",
+         [&] {
+             BmpRowWriter bitmap;
+             finishBitmap(bitmap, scaled);
+         },
+         scaled},
     };
     for (const auto& c : cases) {
         try {
             c.act();
             ADD_FAILURE() << c.desc << ": no failure";
         } catch (const StepFailure& failure) {
-            EXPECT_TRUE(QString::fromUtf8(failure.what()).contains(c.path)) << c.desc;
+            EXPECT_TRUE(QString::fromUtf8(failure.what()).contains(c.path))
+                << c.desc << ": " << failure.what();
         }
     }
     EXPECT_EQ(readBytes(notAPicture), QByteArray("not a bitmap"));
+    EXPECT_FALSE(QFileInfo::exists(scaled));
 }

@@ -1,4 +1,6 @@
 #include "JoinFixture.h"
+#include "imaging/PngDecodeForTest.h"
+#include "imaging/PngRowWriter.h"
 #include "join/JoinImages.h"
 
 #include <QFileInfo>
@@ -6,6 +8,11 @@
 #include <sys/stat.h>
 #include <QGuiApplication>
 #include <QPalette>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -42,7 +49,33 @@ protected:
         JoinImages job(controls, errors, clock);
         return job.run(controls.outputFolder + QStringLiteral("joined.bmp"), vertical);
     }
+
+    // A PNG made a row at a time through our writer, `row(y, rgba)` filling each row:
+    // a picture of many pixels that costs little to make or to keep.
+    QString largePicture(const QString& name, int width, int height,
+                         const std::function<void(int y, std::uint8_t* rgba)>& row) const {
+        QDir().mkpath(sandbox.file(QStringLiteral("in")));
+        const QString path = sandbox.file(QStringLiteral("in/") + name);
+        PngRowWriter writer;
+        EXPECT_TRUE(writer.open(path.toStdString(), width, height).ok());
+        std::vector<std::uint8_t> rgba(std::size_t(width) * 4);
+        for (int y = 0; y < height; ++y) {
+            row(y, rgba.data());
+            EXPECT_TRUE(writer.writeRows(rgba.data(), 1).ok());
+        }
+        EXPECT_TRUE(writer.finish().ok());
+        return path;
+    }
 };
+
+void fill(std::uint8_t* rgba, int count, QColor colour) {
+    for (int i = 0; i < count; ++i, rgba += 4) {
+        rgba[0] = static_cast<std::uint8_t>(colour.red());
+        rgba[1] = static_cast<std::uint8_t>(colour.green());
+        rgba[2] = static_cast<std::uint8_t>(colour.blue());
+        rgba[3] = static_cast<std::uint8_t>(colour.alpha());
+    }
+}
 
 }  // namespace
 
@@ -288,6 +321,63 @@ TEST_F(JoinImagesTest, TopToBottomHasNoHeightLimit) {
                         << picture(QStringLiteral("b.png"), 2, 1000, kBlue);
     EXPECT_EQ(join(true), QStringList{out(QStringLiteral("joined.png"))});
     EXPECT_EQ(result().size(), QSize(2, 17000));
+}
+
+TEST_F(JoinImagesTest, PicturesOfMoreThan128MiBArePlacedWithAllTheirPixels) {
+    // 6000 x 6000 pixels, 144 MB as RGBA, in four quarters of colour.
+    constexpr int kSide = 6000;
+    controls.reduced = true;
+    controls.slider = 50;
+    controls.list.items << largePicture(QStringLiteral("big.png"), kSide, kSide,
+                                        [](int y, std::uint8_t* rgba) {
+                                            const bool top = y < kSide / 2;
+                                            fill(rgba, kSide / 2, top ? kRed : kGreen);
+                                            fill(rgba + kSide / 2 * 4, kSide / 2, top ? kBlue : kClear);
+                                        });
+    EXPECT_EQ(join(), QStringList{out(QStringLiteral("joined.png"))});
+    EXPECT_EQ(joinSteps(), QList<int>{});
+    const QImage joined = result();
+    ASSERT_EQ(joined.size(), QSize(kSide / 2, kSide / 2));
+    const QRgb menu = menuColour().rgb();
+    int wrongRows = 0;
+    for (int y = 0; y < kSide / 2; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(joined.constScanLine(y));
+        const bool top = y < kSide / 4;
+        const QRgb left = (top ? kRed : kGreen).rgb();
+        const QRgb right = top ? kBlue.rgb() : menu;  // the clear quarter shows the canvas
+        if (!std::all_of(line, line + kSide / 4, [&](QRgb p) { return p == left; }) ||
+            !std::all_of(line + kSide / 4, line + kSide / 2, [&](QRgb p) { return p == right; }))
+            ++wrongRows;
+    }
+    EXPECT_EQ(wrongRows, 0);
+}
+
+TEST_F(JoinImagesTest, TopToBottomJoinsTallerThanAnyPictureReadFromOutside) {
+    // 1,100,000 rows: more than a picture read may have on a side.
+    controls.reduced = true;
+    controls.list.items << largePicture(QStringLiteral("red.png"), 1, 600000,
+                                        [](int, std::uint8_t* rgba) { fill(rgba, 1, kRed); })
+                        << largePicture(QStringLiteral("blue.png"), 2, 500000,
+                                        [](int, std::uint8_t* rgba) { fill(rgba, 2, kBlue); });
+    EXPECT_EQ(join(true), QStringList{out(QStringLiteral("joined.png"))});
+    EXPECT_EQ(joinSteps(), QList<int>{});
+    EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("joined.bmp"))));
+    const QByteArray bytes = readBytes(out(QStringLiteral("joined.png")));
+    const writertest::DecodedPng joined =
+        writertest::decodePng(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    ASSERT_EQ(joined.error, "");
+    ASSERT_EQ(joined.width, 2u);
+    ASSERT_EQ(joined.height, 1100000u);
+    const QColor menu = menuColour();
+    std::uint8_t redRow[8], blueRow[8];
+    fill(redRow, 1, kRed);
+    fill(redRow + 4, 1, menu);
+    fill(blueRow, 2, kBlue);
+    int wrongRows = 0;
+    for (std::size_t y = 0; y < joined.height; ++y)
+        if (std::memcmp(joined.rgba.data() + y * 8, y < 600000 ? redRow : blueRow, 8) != 0)
+            ++wrongRows;
+    EXPECT_EQ(wrongRows, 0);
 }
 
 TEST_F(JoinImagesTest, OutputFolderTextIsUsedAsTyped) {
