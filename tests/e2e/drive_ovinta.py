@@ -293,8 +293,9 @@ def close_mid_join(session, stage, prepare, moment, pause=0.05):
     the window as soon as `moment`(window) holds. The program must end within 5 s
     and leave nothing of the join behind. The close must reach the program before
     the join is over; when the join wins that race (it ends and shows its message
-    box, which holds the close back), the case is tried again, up to three times."""
-    for _ in range(3):
+    box, which holds the close back), the case is tried again, up to five times: on a
+    quick machine the converter may finish before the close is handled."""
+    for _ in range(5):
         session.stop_program()
         window = session.start()
         prepare(window)
@@ -317,7 +318,7 @@ def close_mid_join(session, stage, prepare, moment, pause=0.05):
             continue
         check_nothing_left(session, stage)
         return
-    raise Failure("three times the join ended before the close reached the program " + stage)
+    raise Failure("five times the join ended before the close reached the program " + stage)
 
 
 def close_while_list_is_gathered(session, samples):
