@@ -5,7 +5,7 @@ JOBS ?= 2
 # CI turns warnings into errors.
 CMAKE_EXTRA := $(if $(CI),-DOVINTA_WERROR=ON,)
 
-.PHONY: run test build configure setup bench package fuzz clean
+.PHONY: run test build configure setup bench package fuzz format format-check clean
 
 setup:
 	@scripts/setup
@@ -35,6 +35,15 @@ fuzz: setup
 
 bench: build
 	bench/run.sh $(BUILD_DIR)/bin
+
+# Every C and C++ file of the tree in the house format (.clang-format); format-check
+# changes nothing and fails naming the files that differ.
+FORMAT_FILES = git ls-files -z '*.c' '*.cpp' '*.h'
+format: setup
+	@$(FORMAT_FILES) | xargs -0 clang-format -i
+
+format-check: setup
+	@$(FORMAT_FILES) | xargs -0 clang-format --dry-run --Werror
 
 clean:
 	rm -rf build

@@ -143,11 +143,12 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    if (arguments.size() < 4 || (arguments[1] != QLatin1String("join") &&
-                                 arguments[1] != QLatin1String("alone"))) {
-        std::fprintf(stderr,
-                     "usage: bench_reduced_join join <list> <output folder> [percent] [horizontal]\n"
-                     "       bench_reduced_join alone <list> <output png> [percent]\n");
+    if (arguments.size() < 4 ||
+        (arguments[1] != QLatin1String("join") && arguments[1] != QLatin1String("alone"))) {
+        std::fprintf(
+            stderr,
+            "usage: bench_reduced_join join <list> <output folder> [percent] [horizontal]\n"
+            "       bench_reduced_join alone <list> <output png> [percent]\n");
         return 2;
     }
     const QStringList items = readList(arguments[2]);
@@ -162,8 +163,8 @@ int main(int argc, char** argv) {
     PrintedErrors errors;
     SystemClock clock;
     const bool vertical = !(arguments.size() > 5 && arguments[5] == QLatin1String("horizontal"));
-    const QStringList written =
-        JoinImages(controls, errors, clock).run(controls.folder + QStringLiteral("joined.bmp"), vertical);
+    const QStringList written = JoinImages(controls, errors, clock)
+                                    .run(controls.folder + QStringLiteral("joined.bmp"), vertical);
     for (const QString& path : written) std::printf("%s\n", qPrintable(path));
     return errors.count == 0 && !written.isEmpty() ? 0 : 1;
 }

@@ -20,8 +20,7 @@ constexpr std::uint64_t kMostDecodedPixels = std::uint64_t{1} << 22;
 
 void expectCleanRefusal(const Status& status, const std::string& path) {
     const std::string prefix = "cannot read picture '" + path + "': ";
-    fuzzExpect(status.message().rfind(prefix, 0) == 0 &&
-                   status.message().size() > prefix.size(),
+    fuzzExpect(status.message().rfind(prefix, 0) == 0 && status.message().size() > prefix.size(),
                "a refusal that does not name the file and the reason: " + status.message());
 }
 
@@ -82,8 +81,8 @@ int fuzzPicture(const std::uint8_t* data, std::size_t size, PictureFormat format
     const Reading single = readAll(file.path(), 1);
     const Reading banded = readAll(file.path(), 7);
     fuzzExpect(single.refused == banded.refused,
-               "read a row at a time and in bands, one reading was refused: " +
-                   single.message + banded.message);
+               "read a row at a time and in bands, one reading was refused: " + single.message +
+                   banded.message);
     if (!single.refused)
         fuzzExpect(single.hash == banded.hash,
                    "a row at a time and in bands of 7 rows give different pixels");

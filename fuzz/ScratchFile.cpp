@@ -23,9 +23,7 @@ std::string scratchFolder() {
 ScratchFile::ScratchFile(const std::string& suffix)
     : m_path(scratchFolder() + "/ovinta-fuzz-" + std::to_string(getpid()) + suffix) {}
 
-ScratchFile::~ScratchFile() {
-    std::remove(m_path.c_str());
-}
+ScratchFile::~ScratchFile() { std::remove(m_path.c_str()); }
 
 void ScratchFile::write(const std::uint8_t* data, std::size_t size) {
     struct Closer {

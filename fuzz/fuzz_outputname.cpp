@@ -19,18 +19,17 @@ void checkName(const std::string& input, ConvertTarget target, const std::string
                    output.compare(0, folder.size(), folder) == 0 &&
                    output.find('/', folder.size()) == std::string::npos,
                "the output '" + output + "' leaves the folder of '" + input + "'");
-    fuzzExpect(output.size() >= extension.size() &&
-                   output.compare(output.size() - extension.size(), extension.size(),
-                                  extension) == 0,
-               "the output '" + output + "' does not end in " + extension);
+    fuzzExpect(
+        output.size() >= extension.size() &&
+            output.compare(output.size() - extension.size(), extension.size(), extension) == 0,
+        "the output '" + output + "' does not end in " + extension);
     const std::string name = input.substr(folder.size());
     const std::string stem = name.substr(0, name.find_last_of('.'));
     fuzzExpect(output.compare(folder.size(), stem.size(), stem) == 0,
                "the output '" + output + "' is not named after '" + input + "'");
     fuzzExpect(output.size() <= input.size() + extension.size(),
                "the output '" + output + "' is longer than a new extension makes it");
-    fuzzExpect(convertedPath(output, target) == output,
-               "naming '" + output + "' again changes it");
+    fuzzExpect(convertedPath(output, target) == output, "naming '" + output + "' again changes it");
 }
 
 }  // namespace

@@ -25,10 +25,10 @@ StartRequest readCommandLine(const QStringList& arguments, const QString& curren
     parser.addOption(version);
     // The options of Qt's window system are the window's application's affair; they
     // are known here only so that they are no error and take their values along.
-    for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin", "display",
-                             "geometry", "qwindowgeometry", "qwindowicon", "qwindowtitle", "title",
-                             "name", "style", "stylesheet", "session", "visual", "qmljsdebugger",
-                             "fontengine", "dialogs"}) {
+    for (const char* name :
+         {"platform", "platformpluginpath", "platformtheme", "plugin", "display", "geometry",
+          "qwindowgeometry", "qwindowicon", "qwindowtitle", "title", "name", "style", "stylesheet",
+          "session", "visual", "qmljsdebugger", "fontengine", "dialogs"}) {
         QCommandLineOption qtOption{QLatin1String(name), QString(), QStringLiteral("value")};
         qtOption.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(qtOption);
@@ -63,8 +63,9 @@ StartRequest readCommandLine(const QStringList& arguments, const QString& curren
     for (const QString& argument : parser.positionalArguments()) {
         if (argument.isEmpty()) continue;
         // Kept as given when absolute, as a drop gives it; otherwise from the current folder.
-        request.files << (QDir::isAbsolutePath(argument) ? argument
-                                                          : QDir::cleanPath(current.absoluteFilePath(argument)));
+        request.files << (QDir::isAbsolutePath(argument)
+                              ? argument
+                              : QDir::cleanPath(current.absoluteFilePath(argument)));
     }
     return request;
 }

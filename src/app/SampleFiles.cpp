@@ -34,8 +34,8 @@ void BuildSampleList(const Services& services) {
 
 void LoadSampleFiles(const Services& services, FileList& fileList) {
     // A missing key reads as "False", which unscrambles to a name that is no file.
-    const QString recorded = UnscrambleText(
-        services.settings.read(kSnapshotKey, QStringLiteral("False")), kScrambleKey);
+    const QString recorded =
+        UnscrambleText(services.settings.read(kSnapshotKey, QStringLiteral("False")), kScrambleKey);
     const QStringList paths = recorded.isEmpty() ? QStringList{} : recorded.split(kSeparator);
     for (const QString& path : paths) {
         if (PathExists(path) && !ListContains(fileList, path)) fileList.append(path);

@@ -36,8 +36,8 @@ QString systemReason(int error) {
 // Opens `filePath` for reading, or for reading and writing, without waiting and
 // without changing it, and closes it again. 0, or the error number of the failure.
 int openError(const QString& filePath, int access) {
-    const int fd = ::open(QFile::encodeName(filePath).constData(),
-                          access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(filePath).constData(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return errno;
     ::close(fd);
     return 0;
@@ -74,7 +74,8 @@ QString saveFailureReason(const QString& filePath) {
     const QString folderPath = file.absolutePath();
     const QFileInfo folder(folderPath);
     if (folder.exists() && !folder.isDir()) {
-        return QStringLiteral("%1 is a file, not a folder").arg(QDir::toNativeSeparators(folderPath));
+        return QStringLiteral("%1 is a file, not a folder")
+            .arg(QDir::toNativeSeparators(folderPath));
     }
     if (!folder.exists()) {
         return QStringLiteral("the folder %1 could not be created")
@@ -153,9 +154,9 @@ void SettingsStore::save(const QString& key, const QString& value) {
     m_settings->setValue(groupKey(key), value);
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError && !writtenThrough()) {
-        reportFailure(QStringLiteral("The settings could not be saved to %1: %2.")
-                          .arg(QDir::toNativeSeparators(filePath()),
-                               saveFailureReason(filePath())));
+        reportFailure(
+            QStringLiteral("The settings could not be saved to %1: %2.")
+                .arg(QDir::toNativeSeparators(filePath()), saveFailureReason(filePath())));
     }
 }
 
@@ -183,9 +184,7 @@ void SettingsStore::setFailureHandler(std::function<void(const QString&)> handle
     }
 }
 
-QString booleanText(bool value) {
-    return value ? QStringLiteral("True") : QStringLiteral("False");
-}
+QString booleanText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 
 std::optional<bool> parseBoolean(const QString& text) {
     const QString trimmed = text.trimmed();

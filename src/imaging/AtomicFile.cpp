@@ -152,8 +152,8 @@ Status AtomicFile::commit() {
 void AtomicFile::syncFolder() const {
     const std::size_t slash = m_path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".")
-                               : slash == 0                ? std::string("/")
-                                                           : m_path.substr(0, slash);
+                               : slash == 0               ? std::string("/")
+                                                          : m_path.substr(0, slash);
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);

@@ -72,7 +72,8 @@ public:
             const std::uint32_t value = next[length]++;
             if (value >= (1u << length)) return false;  // over-subscribed
             std::uint32_t reversed = 0;
-            for (unsigned i = 0; i < length; ++i) reversed |= ((value >> i) & 1u) << (length - 1 - i);
+            for (unsigned i = 0; i < length; ++i)
+                reversed |= ((value >> i) & 1u) << (length - 1 - i);
             const std::uint32_t entry = (length << 16) | static_cast<std::uint32_t>(symbol);
             for (std::uint32_t fill = reversed; fill < m_entries.size(); fill += 1u << length)
                 m_entries[fill] = entry;
@@ -95,7 +96,7 @@ private:
 
 constexpr std::uint8_t lengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                           2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr std::uint8_t distanceExtra[30] = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,  5,  6,
+constexpr std::uint8_t distanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                             6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 bool fixedTables(HuffmanTable& literals, HuffmanTable& distances) {
@@ -117,7 +118,8 @@ bool dynamicTables(BitReader& bits, HuffmanTable& literals, HuffmanTable& distan
     static constexpr std::uint8_t order[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                11, 4,  12, 3, 13, 2, 14, 1, 15};
     std::uint8_t codeLengths[19] = {};
-    for (unsigned i = 0; i < lengthCodeCount; ++i) codeLengths[order[i]] = static_cast<std::uint8_t>(bits.take(3));
+    for (unsigned i = 0; i < lengthCodeCount; ++i)
+        codeLengths[order[i]] = static_cast<std::uint8_t>(bits.take(3));
     HuffmanTable lengthCode;
     if (!lengthCode.build(codeLengths, 19)) return false;
     std::uint8_t lengths[286 + 30] = {};
@@ -145,7 +147,8 @@ bool dynamicTables(BitReader& bits, HuffmanTable& literals, HuffmanTable& distan
         i += repeat;
     }
     if (lengths[256] == 0) return false;  // no end-of-block code
-    return literals.build(lengths, literalCount) && distances.build(lengths + literalCount, distanceCount);
+    return literals.build(lengths, literalCount) &&
+           distances.build(lengths + literalCount, distanceCount);
 }
 
 // Steps over one block's codes up to and past its end-of-block code.
@@ -180,7 +183,8 @@ bool findFinalDeflateBlock(const std::uint8_t* data, std::size_t size, DeflateFi
             if ((length ^ 0xffffu) != check) return false;
             bits.skip(length * 8);
         } else if (type == 1) {
-            if (!fixedTables(literals, distances) || !skipCodes(bits, literals, distances)) return false;
+            if (!fixedTables(literals, distances) || !skipCodes(bits, literals, distances))
+                return false;
         } else if (type == 2) {
             if (!dynamicTables(bits, literals, distances) || !skipCodes(bits, literals, distances))
                 return false;

@@ -25,12 +25,12 @@ struct InputFile::State {
     std::uint64_t size = 0;
     dev_t device = 0;
     ino_t inode = 0;
-    std::mutex mutex;        // held while the descriptor is used or changed
-    int descriptor = -1;     // -1 while the budget has it back
+    std::mutex mutex;                       // held while the descriptor is used or changed
+    int descriptor = -1;                    // -1 while the budget has it back
     std::atomic<std::uint64_t> lastUse{0};  // read by other threads choosing whom to close
-    std::uint64_t streamAt = 0;  // where the stdio stream reads next
+    std::uint64_t streamAt = 0;             // where the stdio stream reads next
     std::FILE* stream = nullptr;
-    bool closed = false;     // reading is over: the descriptor is not opened again
+    bool closed = false;  // reading is over: the descriptor is not opened again
 
     Status failure(const std::string& reason) const { return pictureReadFailure(path, reason); }
 };
@@ -55,7 +55,8 @@ public:
             const int fd = ::open(file.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
             if (fd >= 0) {
                 struct stat info {};
-                if (fstat(fd, &info) != 0 || info.st_dev != file.device || info.st_ino != file.inode) {
+                if (fstat(fd, &info) != 0 || info.st_dev != file.device ||
+                    info.st_ino != file.inode) {
                     ::close(fd);
                     return file.failure("the file was replaced while it was being read");
                 }
@@ -123,7 +124,8 @@ Status readLocked(InputFile::State& file, std::uint64_t offset, void* buffer, st
     file.lastUse.store(Descriptors::instance().tick(), std::memory_order_relaxed);
     auto* out = static_cast<std::uint8_t*>(buffer);
     while (got < length) {
-        const ssize_t n = pread(file.descriptor, out + got, length - got, static_cast<off_t>(offset + got));
+        const ssize_t n =
+            pread(file.descriptor, out + got, length - got, static_cast<off_t>(offset + got));
         if (n < 0) {
             if (errno == EINTR) continue;
             return file.failure(std::strerror(errno));
@@ -151,9 +153,12 @@ int streamSeek(void* cookie, off64_t* offset, int whence) {
     auto& file = *static_cast<InputFile::State*>(cookie);
     std::lock_guard lock(file.mutex);
     std::int64_t base = 0;
-    if (whence == SEEK_CUR) base = static_cast<std::int64_t>(file.streamAt);
-    else if (whence == SEEK_END) base = static_cast<std::int64_t>(file.size);
-    else if (whence != SEEK_SET) return -1;
+    if (whence == SEEK_CUR)
+        base = static_cast<std::int64_t>(file.streamAt);
+    else if (whence == SEEK_END)
+        base = static_cast<std::int64_t>(file.size);
+    else if (whence != SEEK_SET)
+        return -1;
     const std::int64_t to = base + *offset;
     if (to < 0) {
         errno = EINVAL;
@@ -169,7 +174,8 @@ int streamSeek(void* cookie, off64_t* offset, int whence) {
 std::size_t openFileBudget() {
     static const std::size_t budget = [] {
         rlimit files{};
-        if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) return std::size_t{256};
+        if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY)
+            return std::size_t{256};
         return std::clamp<std::size_t>(static_cast<std::size_t>(files.rlim_cur / 4), 4, 256);
     }();
     return budget;
@@ -193,7 +199,9 @@ const std::string& InputFile::path() const {
 
 std::uint64_t InputFile::size() const { return m_state ? m_state->size : 0; }
 
-Status InputFile::failure(const std::string& reason) const { return pictureReadFailure(path(), reason); }
+Status InputFile::failure(const std::string& reason) const {
+    return pictureReadFailure(path(), reason);
+}
 
 void InputFile::close() {
     if (!m_state) return;

@@ -88,7 +88,8 @@ Status composeSideBySide(const std::vector<std::string>& paths,
     const auto fillEvery = [&](std::size_t first) {
         for (std::size_t i = first; i < paths.size(); i += 2)
             if (statuses[i])
-                statuses[i] = fillColumns(paths[i], sizes[i], layout.offsets[i], pictures[i], band, count);
+                statuses[i] =
+                    fillColumns(paths[i], sizes[i], layout.offsets[i], pictures[i], band, count);
     };
     HelperThread helper;
     for (std::uint32_t y = 0; y < layout.height;) {

@@ -27,7 +27,9 @@ std::uint64_t canvasBytes(std::uint32_t width) {
 }
 
 // Sums that cannot wrap: the figures are far below 2^64 one by one, but not summed.
-std::uint64_t add(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+std::uint64_t add(std::uint64_t a, std::uint64_t b) {
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
 
 }  // namespace
 

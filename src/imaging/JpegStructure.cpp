@@ -19,8 +19,7 @@ bool isFrameHeader(std::uint8_t marker) {
 }
 
 bool isProgressive(std::uint8_t frameMarker) {
-    return frameMarker == 0xc2 || frameMarker == 0xc6 || frameMarker == 0xca ||
-           frameMarker == 0xce;
+    return frameMarker == 0xc2 || frameMarker == 0xc6 || frameMarker == 0xca || frameMarker == 0xce;
 }
 
 // Markers without a length: TEM, the restarts and start of image.

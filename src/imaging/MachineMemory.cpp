@@ -105,8 +105,8 @@ std::optional<std::uint64_t> SystemMemory::availableBytes() const {
     const std::optional<std::uint64_t> addressRoom =
         rlimitRoom(RLIMIT_AS, memoryfigures::statusField(status, "VmSize"));
     if (addressRoom)
-        keepLeast(least, *addressRoom > kReservedAddressSpace ? *addressRoom - kReservedAddressSpace
-                                                              : 0);
+        keepLeast(least,
+                  *addressRoom > kReservedAddressSpace ? *addressRoom - kReservedAddressSpace : 0);
     keepLeast(least, rlimitRoom(RLIMIT_DATA, memoryfigures::statusField(status, "VmData")));
     keepLeast(least, controlGroupRoom());
     return least;

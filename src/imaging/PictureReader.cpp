@@ -16,7 +16,7 @@ PictureReader::PictureReader(InputFile&& file) : m_file(std::move(file)) {}
 PictureReader::~PictureReader() = default;
 
 Status PictureReader::reopen(const std::string& path, std::uint32_t width, std::uint32_t height,
-                            std::unique_ptr<PictureReader>& reader) {
+                             std::unique_ptr<PictureReader>& reader) {
     if (Status s = open(path, reader); !s) return s;
     if (reader->info().width != width || reader->info().height != height) {
         reader.reset();
@@ -84,8 +84,8 @@ Status PictureReader::readRows(std::uint8_t* rgba, std::size_t stride, std::uint
                        std::to_string(rowsLeft()) + " are left");
     if (rowCount == 0) return Status::success();
     const bool turned = m_orientation != ExifOrientation::kUpright;
-    if (Status s = turned ? readOrientedRows(rgba, stride, rowCount)
-                          : decodeRows(rgba, stride, rowCount);
+    if (Status s =
+            turned ? readOrientedRows(rgba, stride, rowCount) : decodeRows(rgba, stride, rowCount);
         !s) {
         // A reader that failed once hands out nothing more.
         m_nextRow = m_info.height;
@@ -138,8 +138,8 @@ Status PictureReader::readOrientedRows(std::uint8_t* rgba, std::size_t stride,
 Status PictureReader::checkSize(std::uint32_t width, std::uint32_t height,
                                 unsigned wholeBytesPerPixel, std::uint64_t workingBytes) {
     if (width == 0 || height == 0) return failure("the picture has no pixels");
-    const std::string claim = "the picture claims " + std::to_string(width) + " x " +
-                              std::to_string(height) + " pixels";
+    const std::string claim =
+        "the picture claims " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
     // A composed picture read row by row: its rows are all in the file, so only its
     // width (the memory of a row) and the format bound it.
     const bool composedRows = m_composed && wholeBytesPerPixel == 0 && workingBytes == 0;

@@ -24,8 +24,9 @@ PngEncoderPipeline::PngEncoderPipeline(std::size_t rowBytes, std::size_t segment
       m_segmentRows(segmentRows),
       // Each segment also keeps a copy of the row above it: with rows so long that a
       // segment is one row, that doubles what a segment holds.
-      m_rowCapacity(std::max(static_cast<std::size_t>(std::max(threads, 1)) * 2 + 1,
-                             rowBytesHeld / std::max<std::size_t>(rowBytes * (segmentRows + 1), 1))),
+      m_rowCapacity(
+          std::max(static_cast<std::size_t>(std::max(threads, 1)) * 2 + 1,
+                   rowBytesHeld / std::max<std::size_t>(rowBytes * (segmentRows + 1), 1))),
       m_writer(std::move(writer)) {
     m_spareRows.reserve(m_rowCapacity);  // never grows while a worker gives rows back
     if (threads >= 2) {
@@ -55,8 +56,8 @@ PngEncoderPipeline::Job* PngEncoderPipeline::acquire(std::uint64_t order) {
         });
     };
     m_changed.wait(lock, [&] {
-        return !m_status.ok() || (m_rowsInUse < m_rowCapacity &&
-                                  (m_waitingBytes < waitingBytesHeld || comesFirst()));
+        return !m_status.ok() ||
+               (m_rowsInUse < m_rowCapacity && (m_waitingBytes < waitingBytesHeld || comesFirst()));
     });
     if (!m_status.ok()) return nullptr;
     auto spare = std::find_if(m_slots.begin(), m_slots.end(),
@@ -180,7 +181,8 @@ void PngEncoderPipeline::work() {
         // The earliest segment first: it is the one the file waits for.
         Slot* slot = nullptr;
         for (const auto& candidate : m_slots)
-            if (candidate->state == State::Queued && (!slot || candidate->job.order < slot->job.order))
+            if (candidate->state == State::Queued &&
+                (!slot || candidate->job.order < slot->job.order))
                 slot = candidate.get();
         slot->state = State::Encoding;
         lock.unlock();

@@ -25,9 +25,9 @@
 class PngEncoderPipeline {
 public:
     struct Job {
-        std::uint64_t order = 0;          // the segment's place in the file
-        std::vector<std::uint8_t> rows;   // segmentRows rows of unfiltered pixels
-        std::size_t rowCount = 0;         // how many are filled
+        std::uint64_t order = 0;         // the segment's place in the file
+        std::vector<std::uint8_t> rows;  // segmentRows rows of unfiltered pixels
+        std::size_t rowCount = 0;        // how many are filled
         PngEncoderSegment::Above aboveKind = PngEncoderSegment::Above::None;
         std::vector<std::uint8_t> above;  // the row before them, for Above::Given
         bool last = false;                // the segment ends the picture
@@ -81,7 +81,7 @@ private:
 
     std::size_t m_rowBytes;
     std::size_t m_segmentRows;
-    std::size_t m_rowCapacity;     // segments of rows at once
+    std::size_t m_rowCapacity;  // segments of rows at once
     PieceWriter m_writer;
 
     mutable std::mutex m_mutex;
@@ -89,14 +89,14 @@ private:
     std::condition_variable m_changed;   // a segment written, or the pipeline stopped
     std::vector<std::unique_ptr<Slot>> m_slots;
     std::vector<std::vector<std::uint8_t>> m_spareRows;
-    std::size_t m_rowsInUse = 0;         // jobs filling, queued or being encoded
-    std::size_t m_waitingBytes = 0;      // of pieces done and not written yet
+    std::size_t m_rowsInUse = 0;     // jobs filling, queued or being encoded
+    std::size_t m_waitingBytes = 0;  // of pieces done and not written yet
     std::uint64_t m_nextToWrite = 0;
     bool m_writing = false;
-    bool m_stopping = false;             // the pipeline is being destroyed
+    bool m_stopping = false;  // the pipeline is being destroyed
     Status m_status = Status::success();
 
-    std::mutex m_inlineMutex;            // one segment at a time on callers' threads
+    std::mutex m_inlineMutex;  // one segment at a time on callers' threads
     std::unique_ptr<PngEncoderSegment> m_inlineEncoder;
     std::vector<std::thread> m_workers;
 };

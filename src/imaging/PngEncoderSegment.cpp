@@ -3,8 +3,8 @@
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 
-#include <cstring>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -42,19 +42,23 @@ bool PngEncoderSegment::encode(const std::uint8_t* rows, std::size_t rowCount, A
     if (filteredSize == 0 || unfilteredSize == 0) return false;
     const bool keepUnfiltered = unfilteredSize < filteredSize;
     const std::vector<std::uint8_t>& chosen = keepUnfiltered ? m_unfiltered : m_filtered;
-    const std::vector<std::uint8_t>* output = keepUnfiltered ? &m_unfilteredOutput : &m_filteredOutput;
+    const std::vector<std::uint8_t>* output =
+        keepUnfiltered ? &m_unfilteredOutput : &m_filteredOutput;
     piece.size = keepUnfiltered ? unfilteredSize : filteredSize;
     if (piece.size * strongBelowPart < chosen.size()) {
         // A failure of the strong compressor leaves the fast piece.
-        const std::size_t strongSize = m_strong.compress(chosen.data(), chosen.size(), last, m_strongOutput);
+        const std::size_t strongSize =
+            m_strong.compress(chosen.data(), chosen.size(), last, m_strongOutput);
         if (strongSize > 0 && strongSize < piece.size) {
             piece.size = strongSize;
             output = &m_strongOutput;
         }
     }
     // Give back a buffer far larger than this piece needs.
-    if (piece.deflate.capacity() > 2 * piece.size + 4096) std::vector<std::uint8_t>().swap(piece.deflate);
-    piece.deflate.assign(output->begin(), output->begin() + static_cast<std::ptrdiff_t>(piece.size));
+    if (piece.deflate.capacity() > 2 * piece.size + 4096)
+        std::vector<std::uint8_t>().swap(piece.deflate);
+    piece.deflate.assign(output->begin(),
+                         output->begin() + static_cast<std::ptrdiff_t>(piece.size));
     piece.filteredBytes = chosen.size();
     piece.adler = isal_adler32(1, chosen.data(), chosen.size());
     piece.crc = crc32_gzip_refl(0, piece.deflate.data(), piece.size);

@@ -35,9 +35,9 @@ public:
 
     // What is known of the row before the segment's first.
     enum class Above {
-        None,      // the segment starts the picture
-        Given,     // `above` points to it
-        Unknown,   // it is not at hand: the first row gets a filter that does not look up
+        None,     // the segment starts the picture
+        Given,    // `above` points to it
+        Unknown,  // it is not at hand: the first row gets a filter that does not look up
     };
 
     // `rows` holds rowCount unfiltered rows; `above` is the unfiltered row before them

@@ -44,14 +44,14 @@ private:
     Status inflateInto(std::uint8_t* out, std::uint32_t size, std::uint32_t& filled);
 
     InputFile* m_file = nullptr;
-    std::uint64_t m_offset = 0;       // of the next byte of the file to read
-    std::uint32_t m_chunkLeft = 0;    // data bytes of the current IDAT not read yet
-    std::uint32_t m_crc = 0;          // of the current chunk's type and data read so far
-    bool m_ranOut = false;            // the file or its image data ended early
+    std::uint64_t m_offset = 0;     // of the next byte of the file to read
+    std::uint32_t m_chunkLeft = 0;  // data bytes of the current IDAT not read yet
+    std::uint32_t m_crc = 0;        // of the current chunk's type and data read so far
+    bool m_ranOut = false;          // the file or its image data ended early
     std::size_t m_rowBytes = 0;
     unsigned m_pixelBytes = 4;
-    std::vector<std::uint8_t> m_in;   // compressed bytes
-    std::vector<std::uint8_t> m_row;  // filter type and filtered row, as inflated
+    std::vector<std::uint8_t> m_in;        // compressed bytes
+    std::vector<std::uint8_t> m_row;       // filter type and filtered row, as inflated
     std::vector<std::uint8_t> m_previous;  // the row before, unfiltered (zeros at first)
     std::unique_ptr<inflate_state> m_inflate;
 };

@@ -57,9 +57,9 @@ struct PngRowWriter::Impl {
     struct Part {
         std::uint32_t height = 0;
         std::uint32_t given = 0;
-        std::uint64_t nextSegment = 0;              // its place in the file
-        PngEncoderPipeline::Job* job = nullptr;     // the segment being filled
-        std::vector<std::uint8_t> lastRow;          // the row before the next segment
+        std::uint64_t nextSegment = 0;           // its place in the file
+        PngEncoderPipeline::Job* job = nullptr;  // the segment being filled
+        std::vector<std::uint8_t> lastRow;       // the row before the next segment
     };
 
     AtomicFileRows rows;
@@ -219,14 +219,14 @@ Status PngRowWriter::divide(const std::vector<std::uint32_t>& partHeights) {
         total += height;
     }
     if (total != d.rows.height())
-        return d.fail(d.rows.failure("parts of " + std::to_string(total) + " rows for a picture of " +
-                                     std::to_string(d.rows.height())));
+        return d.fail(d.rows.failure("parts of " + std::to_string(total) +
+                                     " rows for a picture of " + std::to_string(d.rows.height())));
     if (d.rowsGiven() > 0) return d.fail(d.rows.failure("rows came before the parts"));
     try {
         d.plan(partHeights);
     } catch (const std::bad_alloc&) {
-        return d.fail(d.rows.failure("not enough memory for " +
-                                     std::to_string(partHeights.size()) + " parts"));
+        return d.fail(d.rows.failure("not enough memory for " + std::to_string(partHeights.size()) +
+                                     " parts"));
     }
     d.partFilled = 0;
     return Status::success();

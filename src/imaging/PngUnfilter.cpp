@@ -53,13 +53,16 @@ void unfilterAverage(std::uint8_t* row, const std::uint8_t* above, std::size_t n
     for (std::size_t i = 0; i + B <= n; i += B) {
         const __m128i b = loadPixel<B>(above + i);
         // _mm_avg_epu8 rounds up; the filter rounds down.
-        const __m128i mean = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+        const __m128i mean =
+            _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
         a = _mm_add_epi8(loadPixel<B>(row + i), mean);
         storePixel<B>(row + i, a);
     }
 }
 
-inline __m128i absolute16(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
+inline __m128i absolute16(__m128i v) {
+    return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v));
+}
 
 template <unsigned B>
 void unfilterPaeth(std::uint8_t* row, const std::uint8_t* above, std::size_t n) {
@@ -75,7 +78,8 @@ void unfilterPaeth(std::uint8_t* row, const std::uint8_t* above, std::size_t n) 
         const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(toA, toB), _mm_cmpgt_epi16(toA, toC));
         const __m128i notB = _mm_cmpgt_epi16(toB, toC);
         const __m128i bOrC = _mm_or_si128(_mm_andnot_si128(notB, b), _mm_and_si128(notB, c));
-        const __m128i predicted = _mm_or_si128(_mm_andnot_si128(notA, a), _mm_and_si128(notA, bOrC));
+        const __m128i predicted =
+            _mm_or_si128(_mm_andnot_si128(notA, a), _mm_and_si128(notA, bOrC));
         const __m128i x = _mm_add_epi8(loadPixel<B>(row + i), _mm_packus_epi16(predicted, zero));
         storePixel<B>(row + i, x);
         a = _mm_unpacklo_epi8(x, zero);
@@ -84,7 +88,8 @@ void unfilterPaeth(std::uint8_t* row, const std::uint8_t* above, std::size_t n) 
 }
 
 template <unsigned B>
-void unfilterPixels(std::uint8_t type, std::uint8_t* row, const std::uint8_t* above, std::size_t n) {
+void unfilterPixels(std::uint8_t type, std::uint8_t* row, const std::uint8_t* above,
+                    std::size_t n) {
     if (type == 1) unfilterSub<B>(row, n);
     if (type == 3) unfilterAverage<B>(row, above, n);
     if (type == 4) unfilterPaeth<B>(row, above, n);
@@ -94,7 +99,8 @@ void unfilterPixels(std::uint8_t type, std::uint8_t* row, const std::uint8_t* ab
 
 // One byte at a time, for processors without SSE2.
 template <unsigned B>
-void unfilterPixels(std::uint8_t type, std::uint8_t* row, const std::uint8_t* above, std::size_t n) {
+void unfilterPixels(std::uint8_t type, std::uint8_t* row, const std::uint8_t* above,
+                    std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         const int a = i >= B ? row[i - B] : 0;
         const int b = above[i];

@@ -12,7 +12,8 @@ constexpr std::uint32_t kMostBandRows = 256;
 
 Status RowBand::allocate(std::uint32_t canvasWidth, const std::string& what, std::size_t bytes) {
     m_stride = std::size_t{canvasWidth} * 4;
-    m_rows = static_cast<std::uint32_t>(std::clamp<std::size_t>(bytes / m_stride, 1, kMostBandRows));
+    m_rows =
+        static_cast<std::uint32_t>(std::clamp<std::size_t>(bytes / m_stride, 1, kMostBandRows));
     try {
         m_pixels.assign(m_stride * m_rows, 0);
     } catch (const std::bad_alloc&) {

@@ -76,8 +76,8 @@ private:
 };
 
 // Every row of picture `i`, band by band, into the sink.
-Status streamPart(std::size_t i, const std::string& path, const PictureSize& size,
-                  RowBand& band, const PartSink& sink, const Progress& progress) {
+Status streamPart(std::size_t i, const std::string& path, const PictureSize& size, RowBand& band,
+                  const PartSink& sink, const Progress& progress) {
     std::unique_ptr<PictureReader> reader;
     if (Status s = PictureReader::reopen(path, size.width, size.height, reader); !s) return s;
     const auto canvasWidth = static_cast<std::uint32_t>(band.stride() / 4);

@@ -26,7 +26,8 @@ std::size_t StrongDeflatePiece::compress(const std::uint8_t* data, std::size_t s
                                          std::vector<std::uint8_t>& out) {
     const std::size_t bound = libdeflate_deflate_compress_bound(m_compressor, size) + 8;
     if (out.size() < bound) out.resize(bound);
-    const std::size_t written = libdeflate_deflate_compress(m_compressor, data, size, out.data(), bound);
+    const std::size_t written =
+        libdeflate_deflate_compress(m_compressor, data, size, out.data(), bound);
     if (written == 0 || last) return written;
     DeflateFinalBlock final;
     if (!findFinalDeflateBlock(out.data(), written, final)) return 0;

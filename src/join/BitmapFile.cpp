@@ -27,19 +27,19 @@ std::unique_ptr<PictureReader> openPicture(const QString& path) {
 
 void writeScaledBitmap(PictureReader& picture, int width, int height, BmpRowWriter& bitmap,
                        const QString& path) {
-    if (width < 1 || height < 1)
-        failSaving(path, Status::failure("there is no picture to save"));
+    if (width < 1 || height < 1) failSaving(path, Status::failure("there is no picture to save"));
     const auto w = static_cast<std::uint32_t>(width);
     const auto h = static_cast<std::uint32_t>(height);
-    if (Status s = bitmap.open(QFile::encodeName(path).toStdString(), w, h); !s) failSaving(path, s);
+    if (Status s = bitmap.open(QFile::encodeName(path).toStdString(), w, h); !s)
+        failSaving(path, s);
     EventPacer pacer;
     const RowSink toBitmap = [&](const std::uint8_t* rgba, std::uint32_t rows) {
         return bitmap.writeRows(rgba, rows);
     };
     if (Status s = scalePicture(picture, w, h, toBitmap, [&] { pacer.pace(); }); !s)
-        throw StepFailure(QStringLiteral("Cannot scale the picture \"%1\": %2")
-                              .arg(QString::fromStdString(picture.path()),
-                                   QString::fromStdString(s.message())));
+        throw StepFailure(
+            QStringLiteral("Cannot scale the picture \"%1\": %2")
+                .arg(QString::fromStdString(picture.path()), QString::fromStdString(s.message())));
 }
 
 void finishBitmap(BmpRowWriter& bitmap, const QString& path) {

@@ -11,7 +11,6 @@
 #include "join/RunAndWait.h"
 #include "platform/EventLoop.h"
 
-
 namespace {
 constexpr int kHidden = 0;
 const QString kListFileName = QStringLiteral("filelist.txt");
@@ -65,10 +64,10 @@ QStringList FullSizedJoin::run(const QString& outFile) {
                 // The tool replaces the result; a file left from before (one that
                 // could not be removed) must not pass for this join's result.
                 const ResultFile result(outputPath);
-                RunAndWait(toolPath(EmbeddedTool::Joiner),
-                           {direction, joinTempFolder() + QLatin1Char('/') + kListFileName,
-                            outputPath},
-                           kHidden);
+                RunAndWait(
+                    toolPath(EmbeddedTool::Joiner),
+                    {direction, joinTempFolder() + QLatin1Char('/') + kListFileName, outputPath},
+                    kHidden);
                 if (result.written()) written << outputPath;
             });
         }

@@ -8,13 +8,13 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
 #include <stdexcept>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -79,7 +79,8 @@ void drawOver(std::uint8_t* target, const std::uint8_t* source, int count) {
 
 JoinCanvas::JoinCanvas(QColor background, std::function<QString()> scratchFolder)
     : m_background(background),
-      m_scratchFolder(scratchFolder ? std::move(scratchFolder) : std::function<QString()>(joinTempFolder)) {}
+      m_scratchFolder(scratchFolder ? std::move(scratchFolder)
+                                    : std::function<QString()>(joinTempFolder)) {}
 
 JoinCanvas::~JoinCanvas() { closeScratch(); }
 

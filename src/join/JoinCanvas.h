@@ -59,7 +59,8 @@ private:
     };
     void openScratch();
     void closeScratch();
-    void composeBand(int top, int rows, std::uint8_t* band, std::vector<std::uint8_t>& buffer) const;
+    void composeBand(int top, int rows, std::uint8_t* band,
+                     std::vector<std::uint8_t>& buffer) const;
 
     QColor m_background;
     std::function<QString()> m_scratchFolder;

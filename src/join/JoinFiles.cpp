@@ -7,11 +7,11 @@
 
 #include <QFile>
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -62,7 +62,8 @@ int openRegularFile(const QString& path) {
 int createFresh(const QByteArray& native, const QString& path, mode_t mode) {
     if (unlink(native.constData()) != 0 && errno != ENOENT)
         fail(QStringLiteral("Cannot replace"), path, systemError(errno));
-    const int fd = open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int fd =
+        open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) fail(QStringLiteral("Cannot write"), path, systemError(errno));
     return fd;
 }

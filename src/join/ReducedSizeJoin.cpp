@@ -3,6 +3,8 @@
 #include "app/BusyState.h"
 #include "app/FileList.h"
 #include "app/Procedure.h"
+#include "imaging/BmpRowWriter.h"
+#include "imaging/PictureReader.h"
 #include "join/BitmapFile.h"
 #include "join/JoinControls.h"
 #include "join/JoinFiles.h"
@@ -10,8 +12,6 @@
 #include "join/JoinPaths.h"
 #include "join/JoinTools.h"
 #include "join/ResultFile.h"
-#include "imaging/BmpRowWriter.h"
-#include "imaging/PictureReader.h"
 #include "platform/EventLoop.h"
 
 #include <QFile>

@@ -34,9 +34,8 @@ private:
 
 // Why `program` could not be started, as an error number.
 int startErrorNumber(const QString& program) {
-    const QString resolved = program.contains(QLatin1Char('/'))
-                                 ? program
-                                 : QStandardPaths::findExecutable(program);
+    const QString resolved =
+        program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
     if (resolved.isEmpty() || !QFileInfo::exists(resolved)) return kRunErrorFileNotFound;
     return kRunErrorPermissionDenied;
 }

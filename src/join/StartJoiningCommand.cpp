@@ -8,8 +8,8 @@
 #include "join/JoinControls.h"
 #include "join/JoinImages.h"
 #include "join/JoinPaths.h"
-#include "join/RunAndWait.h"
 #include "join/ResultFile.h"
+#include "join/RunAndWait.h"
 #include "platform/Dialogs.h"
 
 StartJoiningCommand::StartJoiningCommand(const Services& services, JoinControls& controls)
@@ -24,7 +24,8 @@ void StartJoiningCommand::run() {
         if (p.test(106, [&] { return IsDirectory(m_controls.outputFolderText()); })) {
             p.step(108, [&] { m_controls.busyState().setBusy(true); });
             QString outFile;
-            p.step(110, [&] { outFile = m_controls.outputFolderText() + QStringLiteral("joined.bmp"); });
+            p.step(110,
+                   [&] { outFile = m_controls.outputFolderText() + QStringLiteral("joined.bmp"); });
             JoinImages join(m_controls, m_services.errors, m_services.clock);
             QStringList written;
             if (p.test(112, [&] { return m_controls.verticalSelected(); })) {
@@ -52,8 +53,9 @@ void StartJoiningCommand::run() {
                 }
                 QString text = QStringLiteral("Joining failed: no picture was written.");
                 const QString reason =
-                    outFile.isEmpty() ? QString()
-                                      : noResultReason(dotSplit(outFile).stem + QStringLiteral("png"));
+                    outFile.isEmpty()
+                        ? QString()
+                        : noResultReason(dotSplit(outFile).stem + QStringLiteral("png"));
                 if (!reason.isEmpty()) text += QLatin1Char('\n') + reason;
                 showMessage(text);
             });

@@ -13,8 +13,8 @@
 // device that never ends, and every line it holds is kept. A million pictures is far
 // more than anyone joins; no path on this system is longer than 4096 bytes.
 struct ListFileLimits {
-    std::size_t maxLines = 1000000;           // blank lines count too
-    std::size_t maxLineBytes = 65536;         // a line's bytes, its LF left out
+    std::size_t maxLines = 1000000;                     // blank lines count too
+    std::size_t maxLineBytes = 65536;                   // a line's bytes, its LF left out
     std::uint64_t maxBytes = std::uint64_t{256} << 20;  // the whole list
 };
 

@@ -12,8 +12,8 @@ enum class MessageAnswer { Ok, Yes, No };
 // What the "Add PNG File(s)" dialog is asked to show.
 struct OpenFilesRequest {
     QString title;
-    QString filterText;   // shown name, e.g. "PNG (*.png)"
-    QStringList patterns; // e.g. {"*.png"}
+    QString filterText;    // shown name, e.g. "PNG (*.png)"
+    QStringList patterns;  // e.g. {"*.png"}
     bool multiSelect = true;
 };
 

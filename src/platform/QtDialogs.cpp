@@ -32,8 +32,8 @@ std::optional<QString> QtDialogs::askText(const QString& prompt, const QString& 
 }
 
 QString QtDialogs::browseForFolder(const QString& title, const QString& startFolder) {
-    const QString chosen = QFileDialog::getExistingDirectory(m_parent, title, startFolder,
-                                                             QFileDialog::ShowDirsOnly);
+    const QString chosen =
+        QFileDialog::getExistingDirectory(m_parent, title, startFolder, QFileDialog::ShowDirsOnly);
     return folderWithoutFinalSeparator(chosen);
 }
 

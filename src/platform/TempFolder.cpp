@@ -2,10 +2,10 @@
 
 #include <QDir>
 
-#include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -33,19 +33,21 @@ TempFolder::Result TempFolder::prepare() {
     if (lstat(native.constData(), &info) != 0) {
         if (errno != ENOENT) return {{}, refused(folder, systemError(errno))};
         if (mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-            return {{}, refused(folder, QStringLiteral("it cannot be created: ") +
-                                            systemError(errno))};
-        if (lstat(native.constData(), &info) != 0)
-            return {{}, refused(folder, systemError(errno))};
+            return {{},
+                    refused(folder, QStringLiteral("it cannot be created: ") + systemError(errno))};
+        if (lstat(native.constData(), &info) != 0) return {{}, refused(folder, systemError(errno))};
     }
     if (S_ISLNK(info.st_mode))
         return {{}, refused(folder, QStringLiteral("it is a symbolic link, not a real folder"))};
     if (!S_ISDIR(info.st_mode)) return {{}, refused(folder, QStringLiteral("it is not a folder"))};
     if (info.st_uid != geteuid())
-        return {{}, refused(folder, QStringLiteral("it belongs to another user (user id %1)")
-                                        .arg(info.st_uid))};
+        return {
+            {},
+            refused(folder,
+                    QStringLiteral("it belongs to another user (user id %1)").arg(info.st_uid))};
     if ((info.st_mode & 077) != 0)
-        return {{}, refused(folder, QStringLiteral("other users have access to it (mode %1)")
-                                        .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0')))};
+        return {{},
+                refused(folder, QStringLiteral("other users have access to it (mode %1)")
+                                    .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0')))};
     return {folder, {}};
 }

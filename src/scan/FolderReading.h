@@ -11,9 +11,9 @@ struct FolderEntry {
 };
 
 // What one reading of a folder gave: its entries other than "." and "..", sorted
-// by name without regard to letter case (see namesInListingOrder), and the system's error number of the
-// failure that ended the reading (0 when it read the whole folder). Entries read
-// before a failure are kept.
+// by name without regard to letter case (see namesInListingOrder), and the system's error number of
+// the failure that ended the reading (0 when it read the whole folder). Entries read before a
+// failure are kept.
 struct FolderReading {
     QList<FolderEntry> entries;
     int error = 0;

@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
     // Files named on the command line ("Open With") are added once the window shows,
     // as a drop of them would add them.
     if (!request.files.isEmpty())
-        QTimer::singleShot(0, &window, [&window, &request] { window.addDroppedFiles(request.files); });
+        QTimer::singleShot(0, &window,
+                           [&window, &request] { window.addDroppedFiles(request.files); });
     return app.exec();
 }

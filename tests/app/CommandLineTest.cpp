@@ -32,13 +32,15 @@ TEST(CommandLine, FilesAreTakenAsAbsolutePathsInTheirOrder) {
         {{QString(), QStringLiteral("e.png")}, {QStringLiteral("/home/ana/pictures/e.png")}},
         // After "--", names that begin with "-" are files.
         {{QStringLiteral("--"), QStringLiteral("-f.png"), QStringLiteral("--version")},
-         {QStringLiteral("/home/ana/pictures/-f.png"), QStringLiteral("/home/ana/pictures/--version")}},
+         {QStringLiteral("/home/ana/pictures/-f.png"),
+          QStringLiteral("/home/ana/pictures/--version")}},
         {{QStringLiteral("na\u00efve \u00e9t\u00e9.png")},
          {QStringLiteral("/home/ana/pictures/na\u00efve \u00e9t\u00e9.png")}},
     };
     for (const Case& c : cases) {
         const StartRequest request = read(c.arguments);
-        EXPECT_EQ(request.action, StartRequest::Action::OpenWindow) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(request.action, StartRequest::Action::OpenWindow)
+            << c.arguments.join(u' ').toStdString();
         EXPECT_EQ(request.files, c.files) << c.arguments.join(u' ').toStdString();
         EXPECT_TRUE(request.text.isEmpty());
     }
@@ -67,32 +69,37 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutOpeningTheWindow) {
             EXPECT_EQ(request.text, version) << name;
             continue;
         }
-        for (const char* part : {"[options] [FILE...]", "--version", "--help",
-                                 "Pictures or folders to add to the list.", "as if they\nwere dropped"})
-            EXPECT_TRUE(request.text.contains(QLatin1String(part))) << part << " missing from "
-                                                                    << request.text.toStdString();
+        for (const char* part :
+             {"[options] [FILE...]", "--version", "--help",
+              "Pictures or folders to add to the list.", "as if they\nwere dropped"})
+            EXPECT_TRUE(request.text.contains(QLatin1String(part)))
+                << part << " missing from " << request.text.toStdString();
     }
 }
 
 // Options of Qt's window system are left to it, with their values; the files
 // around them still count.
 TEST(CommandLine, OptionsOfTheWindowSystemAreNoFiles) {
-    const StartRequest request = read({QStringLiteral("-platform"), QStringLiteral("offscreen"),
-                                       QStringLiteral("a.png"), QStringLiteral("-style"), QStringLiteral("Fusion"),
-                                       QStringLiteral("-reverse"), QStringLiteral("b.png")});
+    const StartRequest request =
+        read({QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("a.png"),
+              QStringLiteral("-style"), QStringLiteral("Fusion"), QStringLiteral("-reverse"),
+              QStringLiteral("b.png")});
     EXPECT_EQ(request.action, StartRequest::Action::OpenWindow) << request.text.toStdString();
     EXPECT_EQ(request.files, (QStringList{QStringLiteral("/home/ana/pictures/a.png"),
                                           QStringLiteral("/home/ana/pictures/b.png")}));
 }
 
 TEST(CommandLine, AnUnknownOptionIsRefusedWithAMessage) {
-    for (const QString& option : {QStringLiteral("--bogus"), QStringLiteral("-x"), QStringLiteral("-plattform")}) {
+    for (const QString& option :
+         {QStringLiteral("--bogus"), QStringLiteral("-x"), QStringLiteral("-plattform")}) {
         const StartRequest request = read({option, QStringLiteral("a.png")});
         EXPECT_EQ(request.action, StartRequest::Action::Fail) << option.toStdString();
         EXPECT_TRUE(request.files.isEmpty());
-        EXPECT_TRUE(request.text.startsWith(QStringLiteral("ovinta: Unknown option '") + option.mid(option.lastIndexOf(u'-') + 1)))
+        EXPECT_TRUE(request.text.startsWith(QStringLiteral("ovinta: Unknown option '") +
+                                            option.mid(option.lastIndexOf(u'-') + 1)))
             << request.text.toStdString();
-        EXPECT_TRUE(request.text.endsWith(QStringLiteral("Try 'ovinta --help'.\n"))) << request.text.toStdString();
+        EXPECT_TRUE(request.text.endsWith(QStringLiteral("Try 'ovinta --help'.\n")))
+            << request.text.toStdString();
     }
 }
 

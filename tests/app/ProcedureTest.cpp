@@ -14,7 +14,8 @@ TEST(Procedure, ResumesAfterEachFailedStepAndReportsItsNumber) {
     procedure.step(106, [&] { throw std::runtime_error("Permission denied"); });
     procedure.step(108, [&] { ran << QStringLiteral("108"); });
 
-    EXPECT_EQ(ran, (QStringList{QStringLiteral("100"), QStringLiteral("104"), QStringLiteral("108")}));
+    EXPECT_EQ(ran,
+              (QStringList{QStringLiteral("100"), QStringLiteral("104"), QStringLiteral("108")}));
     ASSERT_EQ(reporter.reports.size(), 2u);
     EXPECT_EQ(reporter.reports[0].step, 102);
     EXPECT_EQ(reporter.reports[0].description, QStringLiteral("Path not found"));
@@ -25,7 +26,7 @@ TEST(Procedure, ResumesAfterEachFailedStepAndReportsItsNumber) {
 TEST(Procedure, FailingTestEntersTheStepsItGuards) {
     RecordingErrorReporter reporter;
     Procedure procedure(reporter, QStringLiteral("tag "));
-    EXPECT_TRUE(procedure.test(104, [] () -> bool { throw StepFailure(QStringLiteral("x")); }));
+    EXPECT_TRUE(procedure.test(104, []() -> bool { throw StepFailure(QStringLiteral("x")); }));
     EXPECT_FALSE(procedure.test(106, [] { return false; }));
     EXPECT_EQ(reporter.steps(), QList<int>{104});
 }

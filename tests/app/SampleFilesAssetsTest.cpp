@@ -83,7 +83,8 @@ TEST_P(PointerFileTest, QtReadsItAsA32PixelPointerWithTransparency) {
     for (const QString& folder : {kAssetsFolder, kBinFolder}) {
         QImageReader reader(folder + QLatin1Char('/') + QLatin1String(c.file));
         const QImage pointer = reader.read();
-        ASSERT_FALSE(pointer.isNull()) << folder.toStdString() << ": " << reader.errorString().toStdString();
+        ASSERT_FALSE(pointer.isNull())
+            << folder.toStdString() << ": " << reader.errorString().toStdString();
         EXPECT_EQ(pointer.size(), QSize(32, 32));
         EXPECT_EQ(pointer.pixelColor(c.tip).alpha(), 255);
         EXPECT_EQ(pointer.pixelColor(31, 0).alpha(), 0);  // the corner is see-through

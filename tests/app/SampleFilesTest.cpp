@@ -27,7 +27,9 @@ protected:
     void SetUp() override { SetShortAppTitle(); }
 
     QString appFolder() const { return m_sandbox.file(QStringLiteral("app")); }
-    QString sample(const QString& name) const { return appFolder() + QStringLiteral("/Samples/") + name; }
+    QString sample(const QString& name) const {
+        return appFolder() + QStringLiteral("/Samples/") + name;
+    }
     void addSamples(const QStringList& names) const {
         for (const QString& name : names)
             m_sandbox.add(QStringLiteral("app/Samples/") + name, QByteArrayLiteral("picture"));
@@ -35,11 +37,18 @@ protected:
 
     // Services for the application folder `folder` (the sandbox's "app" by default).
     Services services(const QString& folder = {}) {
-        return Services{m_settings, m_dialogs, m_shell, m_clock, m_random, m_errors,
+        return Services{m_settings,
+                        m_dialogs,
+                        m_shell,
+                        m_clock,
+                        m_random,
+                        m_errors,
                         folder.isEmpty() ? appFolder() : folder};
     }
 
-    QString snapshot() const { return m_settings.read(QStringLiteral("Snapshot"), QStringLiteral("<none>")); }
+    QString snapshot() const {
+        return m_settings.read(QStringLiteral("Snapshot"), QStringLiteral("<none>"));
+    }
     void recordSnapshot(const QStringList& paths) {
         m_settings.save(QStringLiteral("Snapshot"),
                         ScrambleText(paths.join(QLatin1Char('|')), QStringLiteral("marzipol")));
@@ -93,17 +102,19 @@ INSTANTIATE_TEST_SUITE_P(
                   {QStringLiteral("Samples/b.png"), QStringLiteral("Samples/a.png"),
                    QStringLiteral("Samples/C.png")},
                   {QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("C.png")}},
-        BuildCase{"one sample has no bar", {QStringLiteral("Samples/only.png")},
+        BuildCase{"one sample has no bar",
+                  {QStringLiteral("Samples/only.png")},
                   {QStringLiteral("only.png")}},
         BuildCase{"every file counts, hidden ones too; sub-folders are not entered",
                   {QStringLiteral("Samples/.hidden.png"), QStringLiteral("Samples/notes.txt"),
                    QStringLiteral("Samples/deeper/inner.png")},
                   {QStringLiteral(".hidden.png"), QStringLiteral("notes.txt")}},
-        BuildCase{"names outside ASCII round-trip", {QStringLiteral("Samples/Åsa ü.png")},
+        BuildCase{"names outside ASCII round-trip",
+                  {QStringLiteral("Samples/Åsa ü.png")},
                   {QStringLiteral("Åsa ü.png")}},
         BuildCase{"an empty Samples folder stores an empty text", {QStringLiteral("Samples/")}, {}},
-        BuildCase{"a missing Samples folder stores an empty text", {QStringLiteral("other.png")},
-                  {}}));
+        BuildCase{
+            "a missing Samples folder stores an empty text", {QStringLiteral("other.png")}, {}}));
 
 TEST_F(SampleFilesTest, LoadingTwiceAppendsTheSamplesOnce) {
     addSamples({QStringLiteral("1.png"), QStringLiteral("2.png"), QStringLiteral("3.png")});
@@ -112,8 +123,9 @@ TEST_F(SampleFilesTest, LoadingTwiceAppendsTheSamplesOnce) {
     LoadSampleFiles(services(), m_list);
     LoadSampleFiles(services(), m_list);
 
-    EXPECT_EQ(m_list.items, (QStringList{sample(QStringLiteral("1.png")), sample(QStringLiteral("2.png")),
-                                         sample(QStringLiteral("3.png"))}));
+    EXPECT_EQ(m_list.items,
+              (QStringList{sample(QStringLiteral("1.png")), sample(QStringLiteral("2.png")),
+                           sample(QStringLiteral("3.png"))}));
     EXPECT_EQ(m_dialogs.messages.size(), 2u);  // asked both times
 }
 
@@ -124,8 +136,9 @@ TEST_F(SampleFilesTest, AppendsOnlyWhatIsNotListedYetAndKeepsTheRest) {
 
     LoadSampleFiles(services(), m_list);
 
-    EXPECT_EQ(m_list.items, (QStringList{QStringLiteral("/elsewhere/x.png"), sample(QStringLiteral("2.png")),
-                                         sample(QStringLiteral("1.png")), sample(QStringLiteral("3.png"))}));
+    EXPECT_EQ(m_list.items,
+              (QStringList{QStringLiteral("/elsewhere/x.png"), sample(QStringLiteral("2.png")),
+                           sample(QStringLiteral("1.png")), sample(QStringLiteral("3.png"))}));
 }
 
 TEST_F(SampleFilesTest, DeletedSampleIsSkippedWithoutAMessage) {
@@ -135,7 +148,8 @@ TEST_F(SampleFilesTest, DeletedSampleIsSkippedWithoutAMessage) {
 
     loadSamplesCommand(services(), m_list);
 
-    EXPECT_EQ(m_list.items, (QStringList{sample(QStringLiteral("1.png")), sample(QStringLiteral("3.png"))}));
+    EXPECT_EQ(m_list.items,
+              (QStringList{sample(QStringLiteral("1.png")), sample(QStringLiteral("3.png"))}));
     EXPECT_TRUE(m_errors.reports.empty());
     ASSERT_EQ(m_dialogs.messages.size(), 1u);
     EXPECT_EQ(m_dialogs.messages[0].text, kQuestion);
@@ -178,7 +192,7 @@ TEST_F(SampleFilesTest, WithoutARecordNothingIsAppendedAndTheQuestionIsStillAske
     EXPECT_EQ(question.title, applicationTitle());
     EXPECT_EQ(question.buttons, MessageButtons::YesNo);
     EXPECT_EQ(question.icon, MessageIcon::None);
-    EXPECT_TRUE(m_shell.openedFolders.isEmpty());  // No opens nothing
+    EXPECT_TRUE(m_shell.openedFolders.isEmpty());     // No opens nothing
     EXPECT_EQ(snapshot(), QStringLiteral("<none>"));  // loading never records
     EXPECT_TRUE(m_errors.reports.empty());
 }

@@ -37,7 +37,8 @@ protected:
 
 TEST_F(SettingsStoreTest, MissingKeyGivesTheDefaultAndWritesNothing) {
     SettingsStore store(m_path);
-    EXPECT_EQ(store.read(QStringLiteral("Extension"), QStringLiteral("png")), QStringLiteral("png"));
+    EXPECT_EQ(store.read(QStringLiteral("Extension"), QStringLiteral("png")),
+              QStringLiteral("png"));
     EXPECT_EQ(store.read(QStringLiteral("LastFolder"), QString()), QString());
     EXPECT_FALSE(QFile::exists(m_path));
 }
@@ -93,15 +94,17 @@ TEST_F(SettingsStoreTest, KeepsEveryTextExactly) {
     }
     SettingsStore reopened(m_path);
     for (int i = 0; i < int(std::size(texts)); ++i) {
-        EXPECT_EQ(reopened.read(QStringLiteral("Key%1").arg(i), QStringLiteral("missing")), texts[i])
+        EXPECT_EQ(reopened.read(QStringLiteral("Key%1").arg(i), QStringLiteral("missing")),
+                  texts[i])
             << "text " << i;
     }
 }
 
 TEST_F(SettingsStoreTest, ScrambledSampleListRoundTripsThroughTheFile) {
     const QString key = QStringLiteral("marzipol");
-    const QString list = QStringLiteral("/opt/ovinta/Samples/a.png|/opt/ovinta/Samples/Ölfass.png|"
-                                        "/opt/ovinta/Samples/写真.png");
+    const QString list = QStringLiteral(
+        "/opt/ovinta/Samples/a.png|/opt/ovinta/Samples/Ölfass.png|"
+        "/opt/ovinta/Samples/写真.png");
     // "é" with key "=" stores the codes 1 and 230: a control code and a code above 127.
     const QString edge = QStringLiteral("é");
     {
@@ -145,8 +148,9 @@ TEST_F(SettingsStoreTest, FailedSaveIsReportedOnceNamingTheFileAndReason) {
     store.save(QStringLiteral("Option2"), QStringLiteral("False"));
     store.save(QStringLiteral("Slider2"), QStringLiteral("41"));
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], QStringLiteral("The settings could not be saved to %1: %2 is a file, not a folder.")
-                               .arg(path, m_sandbox.file(QStringLiteral("blocked"))));
+    EXPECT_EQ(messages[0],
+              QStringLiteral("The settings could not be saved to %1: %2 is a file, not a folder.")
+                  .arg(path, m_sandbox.file(QStringLiteral("blocked"))));
     // The run goes on with the values it was given.
     EXPECT_EQ(store.read(QStringLiteral("Slider2"), QStringLiteral("40")), QStringLiteral("41"));
 }
@@ -169,12 +173,14 @@ TEST_F(SettingsStoreTest, DamagedFileIsRewrittenWithoutAFailureReport) {
     SettingsStore store(m_path);
     QStringList messages;
     store.setFailureHandler([&](const QString& message) { messages << message; });
-    EXPECT_EQ(store.read(QStringLiteral("Extension"), QStringLiteral("png")), QStringLiteral("gif"));
+    EXPECT_EQ(store.read(QStringLiteral("Extension"), QStringLiteral("png")),
+              QStringLiteral("gif"));
     store.save(QStringLiteral("Slider2"), QStringLiteral("55"));
     EXPECT_EQ(messages, QStringList());
     SettingsStore reopened(m_path);
     EXPECT_EQ(reopened.read(QStringLiteral("Slider2"), QStringLiteral("40")), QStringLiteral("55"));
-    EXPECT_EQ(reopened.read(QStringLiteral("Extension"), QStringLiteral("png")), QStringLiteral("gif"));
+    EXPECT_EQ(reopened.read(QStringLiteral("Extension"), QStringLiteral("png")),
+              QStringLiteral("gif"));
 }
 
 // What stands where the store file should be, other than a regular file.
@@ -228,8 +234,8 @@ protected:
     QStringList folderEntries() const {
         QStringList entries;
         const QDir folder(m_sandbox.file(QStringLiteral("Brevmark")));
-        for (const QString& name :
-             folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        for (const QString& name : folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                    QDir::Hidden | QDir::System)) {
             struct stat info {};
             ::lstat(QFile::encodeName(folder.filePath(name)).constData(), &info);
             entries << name + QLatin1Char(':') + QString::number(info.st_mode & S_IFMT, 8);
@@ -273,11 +279,11 @@ INSTANTIATE_TEST_SUITE_P(
 // over them, so the store runs on a thread that has given that power up.
 struct PermissionCase {
     const char* desc;
-    const char* closed;       // the sandbox entry whose mode is set
+    const char* closed;  // the sandbox entry whose mode is set
     unsigned mode;
-    int closedTo;             // the access the mode bits refuse
-    const char* sliderRead;   // what the store gives for the stored Slider2=73
-    const char* message;      // %1: the file
+    int closedTo;            // the access the mode bits refuse
+    const char* sliderRead;  // what the store gives for the stored Slider2=73
+    const char* message;     // %1: the file
 };
 
 void PrintTo(const PermissionCase& c, std::ostream* os) { *os << c.desc; }
@@ -319,8 +325,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "starts with its default settings, and changes made now may not be kept."},
         PermissionCase{"read-only", "Brevmark/Brevmark.conf", 0444, O_RDWR, "73",
                        "The settings could not be saved to %1: permission denied."},
-        PermissionCase{"in a folder that may not be searched", "Brevmark", 0, O_RDONLY | O_DIRECTORY,
-                       "40",
+        PermissionCase{"in a folder that may not be searched", "Brevmark", 0,
+                       O_RDONLY | O_DIRECTORY, "40",
                        "The settings could not be read from %1: permission denied. The program "
                        "starts with its default settings, and changes made now may not be kept."}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
@@ -344,13 +350,31 @@ TEST(StoredForms, BooleanTexts) {
     EXPECT_EQ(booleanText(true), QStringLiteral("True"));
     EXPECT_EQ(booleanText(false), QStringLiteral("False"));
     const BooleanCase cases[] = {
-        {"True", true},     {"False", false},   {"TRUE", true},       {"false", false},
-        {"tRuE", true},     {" True ", true},   {"0", false},         {"1", true},
-        {"-1", true},       {"2", true},        {"0.0", false},       {"-0", false},
-        {"1.5", true},      {"0.001", true},    {"1e3", true},        {" 0 ", false},
-        {"", std::nullopt}, {"Yes", std::nullopt}, {"Truee", std::nullopt},
-        {"1 0", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt},
-        {"0x1", std::nullopt}, {"1,5", std::nullopt}, {"1e999", std::nullopt},
+        {"True", true},
+        {"False", false},
+        {"TRUE", true},
+        {"false", false},
+        {"tRuE", true},
+        {" True ", true},
+        {"0", false},
+        {"1", true},
+        {"-1", true},
+        {"2", true},
+        {"0.0", false},
+        {"-0", false},
+        {"1.5", true},
+        {"0.001", true},
+        {"1e3", true},
+        {" 0 ", false},
+        {"", std::nullopt},
+        {"Yes", std::nullopt},
+        {"Truee", std::nullopt},
+        {"1 0", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"0x1", std::nullopt},
+        {"1,5", std::nullopt},
+        {"1e999", std::nullopt},
     };
     for (const BooleanCase& c : cases) {
         EXPECT_EQ(parseBoolean(QString::fromUtf8(c.text)), c.expected) << '"' << c.text << '"';
@@ -364,13 +388,28 @@ struct NumberCase {
 
 TEST(StoredForms, WholeNumbers) {
     const NumberCase cases[] = {
-        {"40", 40},          {" 40 ", 40},          {"+40", 40},          {"-3", -3},
-        {"040", 40},         {"40.4", 40},          {"40.5", 40},         {"41.5", 42},
-        {"40.6", 41},        {"-2.5", -2},          {"1e2", 100},         {"0", 0},
-        {"2147483647", 2147483647},                 {"2147483648", std::nullopt},
-        {"", std::nullopt},  {"forty", std::nullopt}, {"40px", std::nullopt},
-        {"4 0", std::nullopt}, {"True", std::nullopt}, {"0x28", std::nullopt},
-        {"inf", std::nullopt}, {"40,5", std::nullopt},
+        {"40", 40},
+        {" 40 ", 40},
+        {"+40", 40},
+        {"-3", -3},
+        {"040", 40},
+        {"40.4", 40},
+        {"40.5", 40},
+        {"41.5", 42},
+        {"40.6", 41},
+        {"-2.5", -2},
+        {"1e2", 100},
+        {"0", 0},
+        {"2147483647", 2147483647},
+        {"2147483648", std::nullopt},
+        {"", std::nullopt},
+        {"forty", std::nullopt},
+        {"40px", std::nullopt},
+        {"4 0", std::nullopt},
+        {"True", std::nullopt},
+        {"0x28", std::nullopt},
+        {"inf", std::nullopt},
+        {"40,5", std::nullopt},
     };
     for (const NumberCase& c : cases) {
         EXPECT_EQ(parseWholeNumber(QString::fromUtf8(c.text)), c.expected) << '"' << c.text << '"';

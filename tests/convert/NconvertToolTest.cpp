@@ -1,8 +1,8 @@
 // The built nconvert, run as a process with the two command lines the join uses.
 #include "imaging/BmpRowWriter.h"
 #include "imaging/PictureConverter.h"
-#include "imaging/PngDecodeForTest.h"
 #include "imaging/PictureTestSupport.h"
+#include "imaging/PngDecodeForTest.h"
 #include "joiner/ToolTestSupport.h"
 #include "support/SandboxDir.h"
 
@@ -241,7 +241,8 @@ TEST(NconvertTool, TakesTheJoinedBitmapOfAnyHeightOnlyWhenToldSo) {
         BmpRowWriter writer;
         ASSERT_TRUE(writer.open(tall.toStdString(), 1, kTall).ok());
         for (std::uint32_t y = 0; y < kTall; ++y) {
-            const std::uint8_t pixel[4] = {static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(y >> 8),
+            const std::uint8_t pixel[4] = {static_cast<std::uint8_t>(y),
+                                           static_cast<std::uint8_t>(y >> 8),
                                            static_cast<std::uint8_t>(y >> 16), 255};
             ASSERT_TRUE(writer.writeRows(pixel, 1).ok());
         }
@@ -250,11 +251,12 @@ TEST(NconvertTool, TakesTheJoinedBitmapOfAnyHeightOnlyWhenToldSo) {
     const QString png = dir.file(QStringLiteral("tall.png"));
     const ToolRun outside = convert("png", tall);
     EXPECT_EQ(outside.exitCode, 1);
-    EXPECT_TRUE(outside.err.contains("a side may have at most 1048576 pixels")) << outside.err.toStdString();
+    EXPECT_TRUE(outside.err.contains("a side may have at most 1048576 pixels"))
+        << outside.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(png));
 
-    const ToolRun composed = runTool(kTool, {QStringLiteral("-out"), QStringLiteral("png"),
-                                             QStringLiteral("-composed"), tall});
+    const ToolRun composed = runTool(
+        kTool, {QStringLiteral("-out"), QStringLiteral("png"), QStringLiteral("-composed"), tall});
     ASSERT_EQ(composed.exitCode, 0) << composed.err.toStdString();
     const QByteArray bytes = fileBytes(png);
     const writertest::DecodedPng decoded =
@@ -265,8 +267,8 @@ TEST(NconvertTool, TakesTheJoinedBitmapOfAnyHeightOnlyWhenToldSo) {
     std::uint32_t wrong = 0;
     for (std::uint32_t y = 0; y < kTall; ++y) {
         const std::uint8_t* p = decoded.rgba.data() + std::size_t{y} * 4;
-        if (p[0] != std::uint8_t(y) || p[1] != std::uint8_t(y >> 8) || p[2] != std::uint8_t(y >> 16) ||
-            p[3] != 255)
+        if (p[0] != std::uint8_t(y) || p[1] != std::uint8_t(y >> 8) ||
+            p[2] != std::uint8_t(y >> 16) || p[3] != 255)
             ++wrong;
     }
     EXPECT_EQ(wrong, 0u) << "rows with wrong pixels";
@@ -277,9 +279,10 @@ TEST(NconvertTool, TakesTheJoinedBitmapOfAnyHeightOnlyWhenToldSo) {
     const ToolRun notBitmap = runTool(kTool, {QStringLiteral("-out"), QStringLiteral("bmp"),
                                               QStringLiteral("-composed"), picture});
     EXPECT_EQ(notBitmap.exitCode, 1);
-    EXPECT_EQ(QString::fromUtf8(notBitmap.err),
-              QStringLiteral("nconvert: cannot read picture '%1': a joined picture must be a bitmap\n")
-                  .arg(picture));
+    EXPECT_EQ(
+        QString::fromUtf8(notBitmap.err),
+        QStringLiteral("nconvert: cannot read picture '%1': a joined picture must be a bitmap\n")
+            .arg(picture));
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("p.bmp"))));
 }
 
@@ -289,7 +292,8 @@ TEST(NconvertTool, ReadsABitmapWhoseSizeFieldsSayZero) {
     SandboxDir dir;
     const QString path = dir.file(QStringLiteral("zero.bmp"));
     Pixels pixels = blankPixels(3, 2);
-    for (std::size_t i = 0; i < pixels.rgba.size(); ++i) pixels.rgba[i] = static_cast<std::uint8_t>(i * 9);
+    for (std::size_t i = 0; i < pixels.rgba.size(); ++i)
+        pixels.rgba[i] = static_cast<std::uint8_t>(i * 9);
     for (std::size_t i = 3; i < pixels.rgba.size(); i += 4) pixels.rgba[i] = 255;
     writePicture<BmpRowWriter>(path.toStdString(), pixels);
     QByteArray bytes = fileBytes(path);
@@ -326,10 +330,9 @@ TEST_P(NconvertOutputTakenTest, Fails) {
     EXPECT_EQ(run.exitCode, 1);
     const std::string reason =
         kind == "a folder" ? "it is a folder" : "it is " + kind + ", not a regular file";
-    EXPECT_EQ(QString::fromUtf8(run.err), QStringLiteral("nconvert: cannot write '") +
-                                              dir.file(QStringLiteral("in.bmp")) +
-                                              QStringLiteral("': ") +
-                                              QString::fromStdString(reason) + QLatin1Char('\n'));
+    EXPECT_EQ(QString::fromUtf8(run.err),
+              QStringLiteral("nconvert: cannot write '") + dir.file(QStringLiteral("in.bmp")) +
+                  QStringLiteral("': ") + QString::fromStdString(reason) + QLatin1Char('\n'));
     EXPECT_EQ(folderState(dir.path()), before);
 }
 

@@ -97,8 +97,7 @@ std::vector<BrokenCase> brokenCases() {
         {"hostile/webp-lossy-alpha-12000x12000.webp", "decoding it would take 1235 MiB", true},
         {"hostile/png-1x2000000.png", "a side may have at most 1048576 pixels", true},
         {"hostile/png-2000000x1-16bit.png", "a side may have at most 1048576 pixels", true},
-        {"hostile/png-interlaced-16bit-10000x10000.png", "decoding it would take 1144 MiB",
-         true},
+        {"hostile/png-interlaced-16bit-10000x10000.png", "decoding it would take 1144 MiB", true},
         {"hostile/bmp-rle8-16385x16384.bmp", "more than the 268435456", true},
     };
     cases.insert(cases.end(), hostile.begin(), hostile.end());

@@ -45,15 +45,15 @@ TEST_P(WithinLimitsTest, Opens) {
     EXPECT_EQ(y, c.height);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, WithinLimitsTest,
-    ::testing::Values(
-        // Empty coefficients: the grey of level 128.
-        WithinCase{"limits/jpeg-100-scans.jpg", 64, 64, {128, 128, 128, 255}},
-        WithinCase{"limits/png-1x1048576.png", 1, 1048576, {0, 0, 0, 255}},
-        WithinCase{"limits/jpeg-progressive-13376x13376.jpg", 13376, 13376, {}},
-        WithinCase{"limits/webp-lossless-11585x11585.webp", 11585, 11585, {}},
-        WithinCase{"limits/webp-lossy-16383x16383.webp", 16383, 16383, {}},
-        WithinCase{"limits/bmp-rle8-16384x16384.bmp", 16384, 16384, {}}));
+INSTANTIATE_TEST_SUITE_P(Files, WithinLimitsTest,
+                         ::testing::Values(
+                             // Empty coefficients: the grey of level 128.
+                             WithinCase{"limits/jpeg-100-scans.jpg", 64, 64, {128, 128, 128, 255}},
+                             WithinCase{"limits/png-1x1048576.png", 1, 1048576, {0, 0, 0, 255}},
+                             WithinCase{
+                                 "limits/jpeg-progressive-13376x13376.jpg", 13376, 13376, {}},
+                             WithinCase{"limits/webp-lossless-11585x11585.webp", 11585, 11585, {}},
+                             WithinCase{"limits/webp-lossy-16383x16383.webp", 16383, 16383, {}},
+                             WithinCase{"limits/bmp-rle8-16384x16384.bmp", 16384, 16384, {}}));
 
 }  // namespace

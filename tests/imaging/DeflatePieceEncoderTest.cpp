@@ -9,8 +9,8 @@
 #include <zlib.h>
 
 #include <random>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -75,7 +75,8 @@ TEST_P(DeflatePieceTest, PiecesInflateAsOneStream) {
     for (std::size_t i = 0; i < data.size(); ++i) {
         Bytes out(3, 0xee);  // smaller than needed: the piece grows it
         const bool last = i + 1 == data.size();
-        const bool useStrong = makers == Makers::Strong || (makers == Makers::Alternating && i % 2 == 1);
+        const bool useStrong =
+            makers == Makers::Strong || (makers == Makers::Alternating && i % 2 == 1);
         const std::size_t size =
             useStrong ? strong[i % 2].compress(data[i].data(), data[i].size(), last, out)
                       : fast[i % 2].compress(data[i].data(), data[i].size(), last, out);

@@ -17,7 +17,8 @@ namespace {
 
 std::size_t openDescriptors() {
     std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
     return count;
 }
 
@@ -31,7 +32,8 @@ TEST(InputFileTest, ManyOpenFilesReadThroughABoundedNumberOfDescriptors) {
     const std::size_t before = openDescriptors();
     std::vector<InputFile> inputs(files);
     for (std::size_t i = 0; i < files; ++i) {
-        const std::string path = dir.file(QString::number(i) + QStringLiteral(".bin")).toStdString();
+        const std::string path =
+            dir.file(QString::number(i) + QStringLiteral(".bin")).toStdString();
         writeFile(path, "file " + std::to_string(i) + " of many");
         ASSERT_TRUE(inputs[i].open(path).ok()) << i;
     }
@@ -65,7 +67,8 @@ TEST(InputFileTest, AFileReplacedWhileItsDescriptorWasGivenBackIsRefused) {
     // Enough other files read after it that its descriptor goes back.
     std::vector<InputFile> others(openFileBudget() + 1);
     for (std::size_t i = 0; i < others.size(); ++i) {
-        const std::string path = dir.file(QString::number(i) + QStringLiteral(".bin")).toStdString();
+        const std::string path =
+            dir.file(QString::number(i) + QStringLiteral(".bin")).toStdString();
         writeFile(path, "x");
         ASSERT_TRUE(others[i].open(path).ok());
         char byte = 0;
@@ -77,8 +80,8 @@ TEST(InputFileTest, AFileReplacedWhileItsDescriptorWasGivenBackIsRefused) {
     char bytes[4] = {};
     const Status read = input.readAt(0, bytes, sizeof bytes);
     ASSERT_FALSE(read.ok());
-    EXPECT_EQ(read.message(), "cannot read picture '" + first +
-                                  "': the file was replaced while it was being read");
+    EXPECT_EQ(read.message(),
+              "cannot read picture '" + first + "': the file was replaced while it was being read");
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ protected:
         // Heights cross the 256-row bands; widths differ so that parts stay uncovered.
         // Side by side, the small pictures that cross a band are read whole when first
         // needed; the 130 x 300 ones (over 128 KiB decoded) stay open across bands.
-        const PictureSize sizes[] = {{3, 1}, {40, 300}, {17, 257}, {1, 7}, {9, 520}, {130, 300}, {131, 280}};
+        const PictureSize sizes[] = {{3, 1},   {40, 300},  {17, 257}, {1, 7},
+                                     {9, 520}, {130, 300}, {131, 280}};
         std::uint32_t seed = 0;
         for (const PictureSize& size : sizes) {
             const std::string path = m_dir.path().toStdString() + "/" + std::to_string(seed) +

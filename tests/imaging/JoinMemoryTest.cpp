@@ -2,10 +2,10 @@
 // written, and the refusal of a join that needs more than the machine can give.
 #include "imaging/PictureTestSupport.h"
 
+#include "WriterTestSupport.h"
 #include "imaging/JoinComposer.h"
 #include "imaging/JoinMemory.h"
 #include "imaging/PngRowWriter.h"
-#include "WriterTestSupport.h"
 #include "support/SandboxDir.h"
 
 using namespace picturetest;
@@ -79,9 +79,8 @@ struct MemoryTextCase {
 };
 
 TEST(JoinMemory, FiguresAreWrittenInMegabytesOrGigabytes) {
-    const MemoryTextCase cases[] = {{950 * kMB, "950 MB"},
-                                    {3200 * kMB, "3.2 GB"},
-                                    {51539607552ull, "51.5 GB"}};
+    const MemoryTextCase cases[] = {
+        {950 * kMB, "950 MB"}, {3200 * kMB, "3.2 GB"}, {51539607552ull, "51.5 GB"}};
     for (const MemoryTextCase& c : cases) EXPECT_EQ(memoryText(c.bytes), c.text);
 }
 

@@ -152,7 +152,8 @@ TEST_P(JpegQuirkTest, StillGivesThePicture) {
     EXPECT_TRUE(samePixels(ours, qtPixels(source)));
 }
 
-void insertBefore(std::vector<std::uint8_t>& jpeg, std::size_t at, std::vector<std::uint8_t> bytes) {
+void insertBefore(std::vector<std::uint8_t>& jpeg, std::size_t at,
+                  std::vector<std::uint8_t> bytes) {
     jpeg.insert(jpeg.begin() + static_cast<long>(at), bytes.begin(), bytes.end());
 }
 
@@ -161,22 +162,28 @@ std::size_t endOfImage(const std::vector<std::uint8_t>& jpeg) { return jpeg.size
 INSTANTIATE_TEST_SUITE_P(
     Edits, JpegQuirkTest,
     ::testing::Values(
-        QuirkCase{"stray bytes between scans", "pictures/photo-progressive.jpg",
-                  [](std::vector<std::uint8_t>& jpeg) {
-                      insertBefore(jpeg, markersInScans(jpeg, 0xda, 0xda).at(1), {0x12, 0x34, 0x56});
-                  }},
+        QuirkCase{
+            "stray bytes between scans", "pictures/photo-progressive.jpg",
+            [](std::vector<std::uint8_t>& jpeg) {
+                insertBefore(jpeg, markersInScans(jpeg, 0xda, 0xda).at(1), {0x12, 0x34, 0x56});
+            }},
         QuirkCase{"stray bytes before the end of the picture", "pictures/photo.jpg",
                   [](std::vector<std::uint8_t>& jpeg) {
                       insertBefore(jpeg, endOfImage(jpeg), {0x00, 0x3c, 0x00});
                   }},
         QuirkCase{"stray bytes between header segments", "pictures/photo.jpg",
-                  [](std::vector<std::uint8_t>& jpeg) { insertBefore(jpeg, 20, {0x00, 0x12}); }},
-        QuirkCase{"fill bytes before a marker", "pictures/photo.jpg",
-                  [](std::vector<std::uint8_t>& jpeg) { insertBefore(jpeg, 20, {0xff, 0xff}); }},
-        QuirkCase{"an application segment of odd length", "pictures/photo.jpg",
                   [](std::vector<std::uint8_t>& jpeg) {
-                      insertBefore(jpeg, 2, {0xff, 0xe1, 0x00, 0x09, 'E', 'x', 'i', 'f', 0, 0, 0x4d});
+                      insertBefore(jpeg, 20, {0x00, 0x12});
                   }},
+        QuirkCase{"fill bytes before a marker", "pictures/photo.jpg",
+                  [](std::vector<std::uint8_t>& jpeg) {
+                      insertBefore(jpeg, 20, {0xff, 0xff});
+                  }},
+        QuirkCase{
+            "an application segment of odd length", "pictures/photo.jpg",
+            [](std::vector<std::uint8_t>& jpeg) {
+                insertBefore(jpeg, 2, {0xff, 0xe1, 0x00, 0x09, 'E', 'x', 'i', 'f', 0, 0, 0x4d});
+            }},
         QuirkCase{"data after the end of the picture", "pictures/photo-420.jpg",
                   [](std::vector<std::uint8_t>& jpeg) {
                       const std::string trailer = "camera maker's trailer";

@@ -63,8 +63,11 @@ Bytes segment(std::uint8_t marker, const Bytes& body) {
 // A frame of `width` x `height` with one component per sampling byte (0xHV).
 Bytes frame(std::uint8_t marker, std::uint16_t width, std::uint16_t height,
             const Bytes& samplings) {
-    Bytes body{8, static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height),
-               static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(width),
+    Bytes body{8,
+               static_cast<std::uint8_t>(height >> 8),
+               static_cast<std::uint8_t>(height),
+               static_cast<std::uint8_t>(width >> 8),
+               static_cast<std::uint8_t>(width),
                static_cast<std::uint8_t>(samplings.size())};
     for (std::size_t i = 0; i < samplings.size(); ++i)
         body = body + Bytes{static_cast<std::uint8_t>(i + 1), samplings[i], 0};
@@ -117,9 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"baseline, one interleaved scan",
                  kStart + kApp0 + frame(0xc0, 17, 9, {0x22, 0x11, 0x11}) + scan(3) + kData + kEnd,
                  false, 3, 3, 1, false},
-        WalkCase{"baseline grey",
-                 kStart + frame(0xc0, 17, 9, {0x11}) + scan(1) + kData + kEnd, false, 1, 1, 1,
-                 false},
+        WalkCase{"baseline grey", kStart + frame(0xc0, 17, 9, {0x11}) + scan(1) + kData + kEnd,
+                 false, 1, 1, 1, false},
         WalkCase{"components in separate scans",
                  kStart + frame(0xc1, 17, 9, {0x11, 0x11, 0x11}) + scan(1) + kData + scan(1) +
                      kData + scan(1) + kData + kEnd,
@@ -140,8 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
                      segment(0xfe, {0xff, 0xda, 0x00, 0x08}) + scan(1) + kEnd,
                  true, 1, 1, 2, true},
         WalkCase{"stray bytes before a marker between scans",
-                 kStart + frame(0xc2, 17, 9, {0x11}) + scan(1) + kData +
-                     segment(0xdd, {0, 4}) + Bytes{0x00, 0x01} + scan(1) + kEnd,
+                 kStart + frame(0xc2, 17, 9, {0x11}) + scan(1) + kData + segment(0xdd, {0, 4}) +
+                     Bytes{0x00, 0x01} + scan(1) + kEnd,
                  true, 1, 1, 2, true},
         WalkCase{"stray bytes and a stuffed zero before a marker in the header, which the "
                  "decoder skips",
@@ -151,10 +153,11 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"scans after the end of the picture do not count",
                  kStart + frame(0xc2, 17, 9, {0x11}) + scan(1) + kData + kEnd + scan(1) + kData,
                  true, 1, 1, 1, true},
-        WalkCase{"scan data cut short", kStart + frame(0xc2, 17, 9, {0x11}) + scan(1) + kData,
-                 true, 1, 1, 1, true},
+        WalkCase{"scan data cut short", kStart + frame(0xc2, 17, 9, {0x11}) + scan(1) + kData, true,
+                 1, 1, 1, true},
         WalkCase{"a segment after the scan cut short",
-                 kStart + frame(0xc2, 17, 9, {0x11}) + scan(1) + kData + Bytes{0xff, 0xc4, 0x00, 0x40, 1},
+                 kStart + frame(0xc2, 17, 9, {0x11}) + scan(1) + kData +
+                     Bytes{0xff, 0xc4, 0x00, 0x40, 1},
                  true, 1, 1, 1, true}));
 
 struct RefusalCase {
@@ -192,10 +195,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"a file that ends inside the header", kStart + Bytes{0xff}, "truncated"},
         RefusalCase{"a frame without components", kStart + frame(0xc0, 17, 9, {}) + kEnd,
                     "short frame header"},
-        RefusalCase{"two frames",
-                    kStart + frame(0xc0, 17, 9, {0x11}) + frame(0xc0, 17, 9, {0x11}) + scan(1) +
-                        kEnd,
-                    "two frame headers"}));
+        RefusalCase{
+            "two frames",
+            kStart + frame(0xc0, 17, 9, {0x11}) + frame(0xc0, 17, 9, {0x11}) + scan(1) + kEnd,
+            "two frame headers"}));
 
 TEST(JpegWalk, RealFilesWalkAlikeFromMemoryAndFile) {
     const struct {

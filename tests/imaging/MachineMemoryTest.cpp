@@ -24,8 +24,9 @@ TEST(MachineMemory, ReadsTheSystemsFigures) {
         << "an old system without the figure: nothing known";
     EXPECT_EQ(systemAvailable(""), std::nullopt);
 
-    const std::string status = "Name:\ttavlomer\nVmPeak:\t  300000 kB\nVmSize:\t  120000 kB\n"
-                               "VmData:\t   40000 kB\n";
+    const std::string status =
+        "Name:\ttavlomer\nVmPeak:\t  300000 kB\nVmSize:\t  120000 kB\n"
+        "VmData:\t   40000 kB\n";
     EXPECT_EQ(statusField(status, "VmSize"), 120000 * kKiB);
     EXPECT_EQ(statusField(status, "VmData"), 40000 * kKiB);
     EXPECT_EQ(statusField(status, "VmSwap"), std::nullopt);

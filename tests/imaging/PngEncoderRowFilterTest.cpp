@@ -110,7 +110,8 @@ TEST(PngEncoderRowFilterTest, WithoutTheRowAboveOnlyNoneOrSub) {
         const std::size_t n = width * 4;
         PngEncoderRowFilter filter(n);
         for (Content content : {Content::Noise, Content::Ramp, Content::Plane, Content::Smooth}) {
-            const Bytes row = makeRow(content, n, random, makeRow(Content::Noise, n, random, Bytes(n, 0)));
+            const Bytes row =
+                makeRow(content, n, random, makeRow(Content::Noise, n, random, Bytes(n, 0)));
             Bytes out(n + 1, 0xee);
             filter.filterWithoutAbove(row.data(), out.data());
             ASSERT_EQ(out, referenceFilter(row, Bytes(n, 0), 1))

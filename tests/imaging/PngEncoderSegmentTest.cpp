@@ -3,9 +3,9 @@
 // compresses the kept version again and its piece is kept when smaller. The piece must
 // hold exactly the kept version, with matching checksums.
 #include "imaging/DeflatePiece.h"
-#include "imaging/StrongDeflatePiece.h"
 #include "imaging/PngEncoderRowFilter.h"
 #include "imaging/PngEncoderSegment.h"
+#include "imaging/StrongDeflatePiece.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -90,16 +90,19 @@ TEST(PngEncoderSegmentTest, KeepsTheSmallerOfFilteredAndUnfiltered) {
 
         PngEncoderSegment encoder(rowBytes);
         PngEncoderSegment::Piece piece;
-        ASSERT_TRUE(encoder.encode(rows.data(), height, PngEncoderSegment::Above::None, nullptr, true, piece));
+        ASSERT_TRUE(encoder.encode(rows.data(), height, PngEncoderSegment::Above::None, nullptr,
+                                   true, piece));
         const Bytes& expected = unfilteredSize < filteredSize ? unfiltered : filtered;
         (unfilteredSize < filteredSize ? keptUnfiltered : keptFiltered) = true;
         const std::size_t fastSize = std::min(filteredSize, unfilteredSize);
         StrongDeflatePiece strong;
-        const std::size_t strongSize = strong.compress(expected.data(), expected.size(), true, scratch);
+        const std::size_t strongSize =
+            strong.compress(expected.data(), expected.size(), true, scratch);
         // Text compresses to a few per cent of its rows and goes through the strong
         // compressor; this photo keeps more than a quarter and stays with the fast one.
         const bool compressible = fastSize * 4 < expected.size();
-        EXPECT_EQ(compressible, &rows == &textRows_) << "compressed to " << fastSize << " of " << expected.size();
+        EXPECT_EQ(compressible, &rows == &textRows_)
+            << "compressed to " << fastSize << " of " << expected.size();
         EXPECT_EQ(piece.size, compressible ? std::min(fastSize, strongSize) : fastSize);
         if (compressible) {
             EXPECT_LT(strongSize, fastSize) << "the strong compressor should win on text";

@@ -18,7 +18,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 void putBigEndian(Bytes& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 void appendChunk(Bytes& file, const char* type, const Bytes& data, bool badCrc = false) {
@@ -98,8 +99,9 @@ Bytes pngFile(const Picture& p, const Bytes& stream, const std::vector<std::size
     std::vector<std::size_t> ends = cuts;
     ends.push_back(stream.size());
     for (std::size_t to : ends) {
-        appendChunk(file, "IDAT", Bytes(stream.begin() + static_cast<long>(from),
-                                        stream.begin() + static_cast<long>(to)));
+        appendChunk(file, "IDAT",
+                    Bytes(stream.begin() + static_cast<long>(from),
+                          stream.begin() + static_cast<long>(to)));
         from = to;
     }
     appendChunk(file, "IEND", {});
@@ -131,8 +133,10 @@ TEST_P(PngImageDataTest, ReadsEveryFilterInChunksOfAnySize) {
     const Bytes stream = zlibStream(filteredRows(picture));
     std::vector<std::size_t> cuts;
     if (c.chunkBytes > 0) {
-        for (std::size_t at = c.chunkBytes; at < stream.size(); at += c.chunkBytes) cuts.push_back(at);
-        cuts.insert(cuts.begin() + static_cast<long>(cuts.size() / 2), cuts[cuts.size() / 2]);  // an empty chunk
+        for (std::size_t at = c.chunkBytes; at < stream.size(); at += c.chunkBytes)
+            cuts.push_back(at);
+        cuts.insert(cuts.begin() + static_cast<long>(cuts.size() / 2),
+                    cuts[cuts.size() / 2]);  // an empty chunk
     }
     const std::string path = m_dir.path().toStdString() + "/picture.png";
     save(path, pngFile(picture, stream, cuts));
@@ -166,7 +170,8 @@ TEST(PngImageDataTest, EachFilterOverAWholePicture) {
             Pixels read;
             const Status status = readPixels(path, 6, read);
             ASSERT_TRUE(status.ok()) << status.message();
-            EXPECT_EQ(read.rgba, picture.rgba.rgba) << "filter " << type << ", " << channels << " channels";
+            EXPECT_EQ(read.rgba, picture.rgba.rgba)
+                << "filter " << type << ", " << channels << " channels";
         }
     }
 }
@@ -230,8 +235,8 @@ TEST_P(PngImageDamageTest, IsRefusedWithItsReasonOrAcceptedWhenEveryRowIsThere) 
 INSTANTIATE_TEST_SUITE_P(
     Files, PngImageDamageTest,
     ::testing::Values(
-        Damage{"sound", [](const Picture& p, const Bytes& s) { return pngFile(p, s, threeChunks(s)); },
-               ""},
+        Damage{"sound",
+               [](const Picture& p, const Bytes& s) { return pngFile(p, s, threeChunks(s)); }, ""},
         Damage{"CRC of a chunk of rows",
                [](const Picture& p, const Bytes& s) {
                    const Bytes file = pngFile(p, s, threeChunks(s));
@@ -277,7 +282,8 @@ INSTANTIATE_TEST_SUITE_P(
                "ends before the last row"},
         Damage{"IEND after the first chunk",
                [](const Picture& p, const Bytes& s) {
-                   Bytes file = pngFile(p, Bytes(s.begin(), s.begin() + static_cast<long>(s.size() / 2)), {});
+                   Bytes file = pngFile(
+                       p, Bytes(s.begin(), s.begin() + static_cast<long>(s.size() / 2)), {});
                    return file;
                },
                "ends before the last row"},

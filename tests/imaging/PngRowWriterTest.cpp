@@ -284,7 +284,8 @@ TEST(PngRowWriterPartsTest, PartsFromSeveralThreadsMakeOnePicture) {
     const auto pixels = mixedPicture(w, h, 12);
     std::vector<std::vector<std::uint8_t>> files;
     for (int threads : {0, 1, 2, 3}) {
-        const std::string path = dir.path().toStdString() + "/parts" + std::to_string(threads) + ".png";
+        const std::string path =
+            dir.path().toStdString() + "/parts" + std::to_string(threads) + ".png";
         PngRowWriter writer;
         ASSERT_TRUE(writer.open(path, w, h, PngEncodeOptions{threads, 4 * w * 9}).ok());
         ASSERT_TRUE(writer.divide(heights).ok());
@@ -336,9 +337,9 @@ TEST(PngRowWriterPartsTest, MisfitPartsAndRowsAreRefusedAndLeaveNothing) {
         std::vector<std::uint32_t> heights;
         const char* reason;
     };
-    for (const Case& c : {Case{"short", {4, 5}, "parts of 9 rows"},
-                          Case{"long", {4, 7}, "parts of 11 rows"},
-                          Case{"empty part", {10, 0}, "has no rows"}}) {
+    for (const Case& c :
+         {Case{"short", {4, 5}, "parts of 9 rows"}, Case{"long", {4, 7}, "parts of 11 rows"},
+          Case{"empty part", {10, 0}, "has no rows"}}) {
         PngRowWriter writer;
         ASSERT_TRUE(writer.open(folder + "/misfit.png", w, h).ok());
         const Status status = writer.divide(c.heights);

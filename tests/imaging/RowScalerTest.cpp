@@ -80,13 +80,12 @@ TEST(RowScaler, GivesTheAreaAverageOfEverySize) {
     const struct {
         std::uint32_t w, h, tw, th;
     } cases[] = {
-        {8, 6, 4, 3},     // halves
-        {7, 5, 7, 5},     // the same size: every pixel as it was
-        {301, 21, 150, 10},
-        {10, 9, 3, 4},    // thirds across, uneven down
-        {13, 1, 5, 1},    // one row
-        {1, 17, 1, 2},    // one column
-        {9, 9, 1, 1},     // all into one pixel
+        {8, 6, 4, 3},                       // halves
+        {7, 5, 7, 5},                       // the same size: every pixel as it was
+        {301, 21, 150, 10}, {10, 9, 3, 4},  // thirds across, uneven down
+        {13, 1, 5, 1},                      // one row
+        {1, 17, 1, 2},                      // one column
+        {9, 9, 1, 1},                       // all into one pixel
     };
     for (const auto& c : cases) {
         const Pixels source = pattern(c.w, c.h);
@@ -131,7 +130,9 @@ TEST(RowScaler, RefusesWhatItCannotDo) {
         const char* desc;
         std::uint32_t w, h, tw, th;
     } cases[] = {
-        {"larger across", 4, 4, 5, 4}, {"larger down", 4, 4, 4, 5}, {"no target", 4, 4, 0, 2},
+        {"larger across", 4, 4, 5, 4},
+        {"larger down", 4, 4, 4, 5},
+        {"no target", 4, 4, 0, 2},
         {"no source", 0, 4, 1, 1},
     };
     for (const auto& c : cases) {

@@ -39,7 +39,9 @@ void cutEnd(const std::string& path, std::uintmax_t bytes) {
 
 class StackedJoinTest : public ::testing::Test {
 protected:
-    std::string path(const std::string& name) const { return m_dir.path().toStdString() + "/" + name; }
+    std::string path(const std::string& name) const {
+        return m_dir.path().toStdString() + "/" + name;
+    }
 
     // A picture saved as PNG (or bitmap) and remembered for the layout.
     void add(const std::string& name, const Pixels& pixels) {
@@ -62,7 +64,8 @@ protected:
     }
 
     Pixels joinedFile(const std::string& name) const {
-        const writertest::DecodedPng decoded = writertest::decodePng(writertest::readFile(path(name)));
+        const writertest::DecodedPng decoded =
+            writertest::decodePng(writertest::readFile(path(name)));
         EXPECT_EQ(decoded.error, "");
         return {decoded.width, decoded.height, decoded.rgba};
     }
@@ -77,7 +80,8 @@ TEST_F(StackedJoinTest, EveryPictureReachesItsPartInOrderOnTwoThreads) {
     const PictureSize sizes[] = {{3, 1}, {40, 300}, {17, 257}, {1, 7}, {9, 520}, {64, 64}, {33, 2}};
     std::uint32_t seed = 0;
     for (const PictureSize& size : sizes) {
-        add(std::to_string(seed) + (seed % 3 == 1 ? ".bmp" : ".png"), mixed(size.width, size.height, seed));
+        add(std::to_string(seed) + (seed % 3 == 1 ? ".bmp" : ".png"),
+            mixed(size.width, size.height, seed));
         ++seed;
     }
     const std::uint32_t canvasWidth = 64;

@@ -1,8 +1,8 @@
 // A tool asked to stop (SIGTERM, SIGINT, SIGHUP) while it writes its output removes
 // the half-written file and ends by that signal, as whoever asked expects.
+#include "WriterTestSupport.h"
 #include "imaging/AtomicFile.h"
 #include "imaging/StopSignals.h"
-#include "WriterTestSupport.h"
 #include "support/SandboxDir.h"
 
 #include <gtest/gtest.h>

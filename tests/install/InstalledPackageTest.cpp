@@ -11,8 +11,8 @@
 
 #include <QDate>
 #include <QDeadlineTimer>
-#include <QDomDocument>
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -49,13 +49,15 @@ Finished run(const QString& program, const QStringList& arguments,
 }
 
 QString newestPackage() {
-    const QFileInfoList found = QDir(QStringLiteral(OVINTA_PACKAGE_DIR))
-                                    .entryInfoList({QStringLiteral("*.deb")}, QDir::Files, QDir::Time);
+    const QFileInfoList found =
+        QDir(QStringLiteral(OVINTA_PACKAGE_DIR))
+            .entryInfoList({QStringLiteral("*.deb")}, QDir::Files, QDir::Time);
     return found.isEmpty() ? QString() : found.first().absoluteFilePath();
 }
 
 QStringList sampleNames() {
-    return QDir(QStringLiteral(OVINTA_ASSETS_DIR "/Samples")).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    return QDir(QStringLiteral(OVINTA_ASSETS_DIR "/Samples"))
+        .entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
 }
 
 class InstalledPackage : public ::testing::Test {
@@ -88,24 +90,31 @@ std::unique_ptr<QTemporaryDir> InstalledPackage::s_root;
 Finished InstalledPackage::s_unpacked;
 
 TEST_F(InstalledPackage, PutsEveryFileWhereTheDesktopAndTheProgramLookForIt) {
-    QStringList expected = {
-        QStringLiteral("lib/ovinta/ovinta"),   QStringLiteral("lib/ovinta/tavlomer"),
-        QStringLiteral("lib/ovinta/nconvert"), QStringLiteral("lib/ovinta/HAND-M.CUR"),
-        QStringLiteral("lib/ovinta/drag.ico"), QStringLiteral("share/applications/example.brevmark.ovinta.desktop"),
-        QStringLiteral("share/metainfo/example.brevmark.ovinta.metainfo.xml"),
-        QStringLiteral("share/man/man1/ovinta.1.gz"), QStringLiteral("share/man/man1/tavlomer.1.gz"),
-        QStringLiteral("share/man/man1/nconvert.1.gz"), QStringLiteral("share/doc/ovinta/copyright"),
-        QStringLiteral("share/doc/ovinta/changelog.gz")};
+    QStringList expected = {QStringLiteral("lib/ovinta/ovinta"),
+                            QStringLiteral("lib/ovinta/tavlomer"),
+                            QStringLiteral("lib/ovinta/nconvert"),
+                            QStringLiteral("lib/ovinta/HAND-M.CUR"),
+                            QStringLiteral("lib/ovinta/drag.ico"),
+                            QStringLiteral("share/applications/example.brevmark.ovinta.desktop"),
+                            QStringLiteral("share/metainfo/example.brevmark.ovinta.metainfo.xml"),
+                            QStringLiteral("share/man/man1/ovinta.1.gz"),
+                            QStringLiteral("share/man/man1/tavlomer.1.gz"),
+                            QStringLiteral("share/man/man1/nconvert.1.gz"),
+                            QStringLiteral("share/doc/ovinta/copyright"),
+                            QStringLiteral("share/doc/ovinta/changelog.gz")};
     for (const char* size : {"16", "22", "24", "32", "48", "64", "128", "256"})
-        expected << QStringLiteral("share/icons/hicolor/%1x%1/apps/ovinta.png").arg(QLatin1String(size));
+        expected
+            << QStringLiteral("share/icons/hicolor/%1x%1/apps/ovinta.png").arg(QLatin1String(size));
     for (const QString& relative : expected)
         EXPECT_TRUE(QFileInfo(installed(relative)).isFile()) << relative.toStdString();
     for (const char* program : {"ovinta", "tavlomer", "nconvert"}) {
-        EXPECT_TRUE(QFileInfo(installed(QStringLiteral("lib/ovinta/") + QLatin1String(program))).isExecutable())
+        EXPECT_TRUE(QFileInfo(installed(QStringLiteral("lib/ovinta/") + QLatin1String(program)))
+                        .isExecutable())
             << program;
     }
 
-    EXPECT_EQ(QDir(installed(QStringLiteral("lib/ovinta/Samples"))).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase),
+    EXPECT_EQ(QDir(installed(QStringLiteral("lib/ovinta/Samples")))
+                  .entryList(QDir::Files, QDir::Name | QDir::IgnoreCase),
               sampleNames());
     EXPECT_GE(sampleNames().size(), 3);
 }
@@ -117,21 +126,25 @@ TEST_F(InstalledPackage, CommandsOnThePathAreRelativeLinksToTheProgramsInTheirOw
         const QString name = QLatin1String(program);
         const QFileInfo link(installed(QStringLiteral("bin/") + name));
         ASSERT_TRUE(link.isSymLink()) << program;
-        EXPECT_EQ(QFile::symLinkTarget(link.filePath()), installed(QStringLiteral("lib/ovinta/") + name));
+        EXPECT_EQ(QFile::symLinkTarget(link.filePath()),
+                  installed(QStringLiteral("lib/ovinta/") + name));
         // Relative, so it holds wherever the root is.
         EXPECT_EQ(QDir(link.absolutePath()).relativeFilePath(QFile::symLinkTarget(link.filePath())),
                   QStringLiteral("../lib/ovinta/") + name);
     }
     EXPECT_FALSE(QFileInfo::exists(installed(QStringLiteral("bin/nconvert"))));
 
-    const Finished version = run(installed(QStringLiteral("bin/tavlomer")), {QStringLiteral("--version")});
+    const Finished version =
+        run(installed(QStringLiteral("bin/tavlomer")), {QStringLiteral("--version")});
     EXPECT_EQ(version.exitCode, 0) << version.output.toStdString();
-    EXPECT_TRUE(version.output.startsWith(QStringLiteral("tavlomer "))) << version.output.toStdString();
+    EXPECT_TRUE(version.output.startsWith(QStringLiteral("tavlomer ")))
+        << version.output.toStdString();
 }
 
 // The package, the program and the tools carry one version.
 TEST_F(InstalledPackage, PackageProgramAndToolsShowOneVersion) {
-    const Finished field = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), s_package, QStringLiteral("Version")});
+    const Finished field = run(QStringLiteral("dpkg-deb"),
+                               {QStringLiteral("-f"), s_package, QStringLiteral("Version")});
     ASSERT_EQ(field.exitCode, 0) << field.output.toStdString();
     const QString version = field.output.trimmed();
     EXPECT_EQ(version, QLatin1String(kOvintaVersion));
@@ -153,9 +166,11 @@ TEST_F(InstalledPackage, PackageProgramAndToolsShowOneVersion) {
         EXPECT_EQ(shown.exitCode, 0) << answer.program;
         EXPECT_EQ(shown.output.trimmed(), answer.expected) << answer.program;
     }
-    const Finished help = run(installed(QStringLiteral("bin/ovinta")), {QStringLiteral("--help")}, terminal);
+    const Finished help =
+        run(installed(QStringLiteral("bin/ovinta")), {QStringLiteral("--help")}, terminal);
     EXPECT_EQ(help.exitCode, 0) << help.output.toStdString();
-    EXPECT_TRUE(help.output.contains(QStringLiteral("[options] [FILE...]"))) << help.output.toStdString();
+    EXPECT_TRUE(help.output.contains(QStringLiteral("[options] [FILE...]")))
+        << help.output.toStdString();
 }
 
 // "Open With Ovinta" from a file manager: the menu entry takes the chosen files and
@@ -164,12 +179,14 @@ TEST_F(InstalledPackage, MenuEntryOpensPicturesOfEveryKindTheToolsRead) {
     QFile file(installed(QStringLiteral("share/applications/example.brevmark.ovinta.desktop")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-    EXPECT_TRUE(lines.contains(QStringLiteral("Exec=ovinta %F"))) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Exec=ovinta %F")))
+        << lines.join(u'\n').toStdString();
     const QStringList typeLines = lines.filter(QRegularExpression(QStringLiteral("^MimeType=")));
     ASSERT_EQ(typeLines.size(), 1);
     const QStringList types = typeLines.first().mid(9).split(u';');
     for (const char* type : {"image/png", "image/jpeg", "image/webp", "image/bmp"})
-        EXPECT_TRUE(types.contains(QLatin1String(type))) << type << " missing from " << types.join(u';').toStdString();
+        EXPECT_TRUE(types.contains(QLatin1String(type)))
+            << type << " missing from " << types.join(u';').toStdString();
 }
 
 // The software centre's description: named by its id, launching the menu entry, with
@@ -191,21 +208,24 @@ TEST_F(InstalledPackage, SoftwareCentreDataNamesTheLicenceTheReleaseAndTheMenuEn
                                  .firstChildElement(QStringLiteral("screenshot"))
                                  .firstChildElement(QStringLiteral("image"));
     EXPECT_TRUE(shot.text().endsWith(QStringLiteral(".png"))) << shot.text().toStdString();
-    const QDomElement release =
-        component.firstChildElement(QStringLiteral("releases")).firstChildElement(QStringLiteral("release"));
+    const QDomElement release = component.firstChildElement(QStringLiteral("releases"))
+                                    .firstChildElement(QStringLiteral("release"));
     EXPECT_EQ(release.attribute(QStringLiteral("version")), QLatin1String(kOvintaVersion));
     EXPECT_TRUE(QDate::fromString(release.attribute(QStringLiteral("date")), Qt::ISODate).isValid())
         << release.attribute(QStringLiteral("date")).toStdString();
 }
 
 TEST_F(InstalledPackage, NamesTheDebianPackagesOfTheLibrariesItLinks) {
-    const Finished fields = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), s_package,
-                                                        QStringLiteral("Package"), QStringLiteral("Section"),
-                                                        QStringLiteral("Depends")});
+    const Finished fields =
+        run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), s_package, QStringLiteral("Package"),
+                                         QStringLiteral("Section"), QStringLiteral("Depends")});
     ASSERT_EQ(fields.exitCode, 0) << fields.output.toStdString();
-    EXPECT_TRUE(fields.output.contains(QStringLiteral("Package: ovinta"))) << fields.output.toStdString();
-    EXPECT_TRUE(fields.output.contains(QStringLiteral("Section: graphics"))) << fields.output.toStdString();
-    for (const char* library : {"libc6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libspng0"}) {
+    EXPECT_TRUE(fields.output.contains(QStringLiteral("Package: ovinta")))
+        << fields.output.toStdString();
+    EXPECT_TRUE(fields.output.contains(QStringLiteral("Section: graphics")))
+        << fields.output.toStdString();
+    for (const char* library :
+         {"libc6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libspng0"}) {
         EXPECT_TRUE(fields.output.contains(QLatin1String(library)))
             << library << " missing from " << fields.output.toStdString();
     }
@@ -228,7 +248,7 @@ TEST_F(InstalledPackage, InstalledJoinerJoinsTwoSamplesSideBySide) {
     const QString output = work.filePath(QStringLiteral("joined.png"));
 
     const Finished joined = run(installed(QStringLiteral("lib/ovinta/tavlomer")),
-                           {QStringLiteral("horizontal"), list.fileName(), output});
+                                {QStringLiteral("horizontal"), list.fileName(), output});
 
     ASSERT_EQ(joined.exitCode, 0) << joined.output.toStdString();
     const QImage result(output);
@@ -269,7 +289,8 @@ TEST_F(InstalledPackage, ProgramStartedThroughTheLinkRecordsTheSamplesOfItsOwnFo
     }
 
     QStringList expected;
-    for (const QString& name : sampleNames()) expected << installed(QStringLiteral("lib/ovinta/Samples/") + name);
+    for (const QString& name : sampleNames())
+        expected << installed(QStringLiteral("lib/ovinta/Samples/") + name);
     EXPECT_EQ(UnscrambleText(recorded, QStringLiteral("marzipol")), expected.join(QLatin1Char('|')))
         << output.toStdString();
 }

@@ -43,7 +43,9 @@ protected:
         EXPECT_TRUE(PictureReader::open(path, reader).ok());
         return reader;
     }
-    void draw(int w, int h, QColor colour, int x, int y) { canvas.draw(*solid(w, h, colour), x, y); }
+    void draw(int w, int h, QColor colour, int x, int y) {
+        canvas.draw(*solid(w, h, colour), x, y);
+    }
 
     QImage saved() {
         const QString path = sandbox.file(QStringLiteral("canvas.bmp"));
@@ -59,10 +61,10 @@ protected:
         for (int y = 0; y < view.height(); ++y) {
             for (int x = 0; x < view.width(); ++x) {
                 const QRgb p = view.pixel(x, y);
-                text += p == kMenu.rgb() ? QLatin1Char('m')
-                        : p == QColor(Qt::red).rgb() ? QLatin1Char('r')
+                text += p == kMenu.rgb()              ? QLatin1Char('m')
+                        : p == QColor(Qt::red).rgb()  ? QLatin1Char('r')
                         : p == QColor(Qt::blue).rgb() ? QLatin1Char('b')
-                                                       : QLatin1Char('?');
+                                                      : QLatin1Char('?');
             }
             text += QLatin1Char('|');
         }

@@ -9,9 +9,10 @@ namespace {
 class JoinDebrisTest : public JoinFixture {
 protected:
     QStringList outputEntries() const {
-        QStringList names = QDir(controls.outputFolder)
-                                .entryList(QDir::Files | QDir::Hidden | QDir::System |
-                                           QDir::NoDotAndDotDot, QDir::Name);
+        QStringList names =
+            QDir(controls.outputFolder)
+                .entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                           QDir::Name);
         return names;
     }
 };
@@ -35,8 +36,7 @@ TEST_F(JoinDebrisTest, TakesAwayWhatTheJoinWroteAndLeavesEverythingElse) {
     const QStringList debrisNames = {
         QStringLiteral(".joined-1.png.Zz09aB"),  // a tool's partial output
         QStringLiteral(".joined.bmp.q1W2e3"),    // the bitmap writer's
-        QStringLiteral(".joined.png.Xy12Ab"),
-        QStringLiteral("joined-1.bmp"),
+        QStringLiteral(".joined.png.Xy12Ab"),   QStringLiteral("joined-1.bmp"),
         QStringLiteral("joined-2.bmp"),
     };
     const QStringList newButNotDebris = {

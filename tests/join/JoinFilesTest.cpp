@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTimer>
@@ -59,21 +59,27 @@ TEST(JoinFiles, ToolIsWrittenFreshOverWhateverIsThere) {
         std::function<void()> plant;
     } cases[] = {
         {"nothing there", [] {}},
-        {"a planted program", [&] {
+        {"a planted program",
+         [&] {
              sandbox.add(QStringLiteral("tool"), "#!/bin/sh\ntouch planted\n");
              QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                              QFile::ExeOther | QFile::WriteOther);
          }},
-        {"a read-only file", [&] {
+        {"a read-only file",
+         [&] {
              sandbox.add(QStringLiteral("tool"), "old");
              QFile::setPermissions(path, QFile::ReadOwner);
          }},
-        {"a link to another file", [&] {
+        {"a link to another file",
+         [&] {
              sandbox.add(QStringLiteral("elsewhere"), "keep me");
              QFile::link(elsewhere, path);
          }},
     };
-    const QByteArray bytes("\x7f" "ELF tool bytes\0with a NUL", 25);
+    const QByteArray bytes(
+        "\x7f"
+        "ELF tool bytes\0with a NUL",
+        25);
     for (const auto& c : cases) {
         c.plant();
         writeToolFresh(QByteArrayView(bytes), path);
@@ -165,7 +171,8 @@ TEST(JoinFiles, CopyReplacesTheTargetAndNamesAMissingSource) {
     const SandboxDir sandbox;
     sandbox.add(QStringLiteral("in/a.png"), "new picture");
     sandbox.add(QStringLiteral("t/a.png"), "an older copy that is longer");
-    copyReplacing(sandbox.file(QStringLiteral("in/a.png")), sandbox.file(QStringLiteral("t/a.png")));
+    copyReplacing(sandbox.file(QStringLiteral("in/a.png")),
+                  sandbox.file(QStringLiteral("t/a.png")));
     EXPECT_EQ(readBytes(sandbox.file(QStringLiteral("t/a.png"))), QByteArray("new picture"));
 
     // A copy onto itself keeps the file whole.

@@ -111,7 +111,8 @@ TEST_F(JoinImagesTest, ListFileHoldsEveryPathWithCrLfAndTheToolIsGoneAfterwards)
         QByteArray list;
     } cases[] = {
         {"one picture", {a}, (a + QStringLiteral("\r\n")).toUtf8()},
-        {"three pictures, one twice", {a, b, a},
+        {"three pictures, one twice",
+         {a, b, a},
          (a + QStringLiteral("\r\n") + b + QStringLiteral("\r\n") + a + QStringLiteral("\r\n"))
              .toUtf8()},
     };
@@ -181,10 +182,8 @@ TEST_F(JoinImagesTest, ReducedSizeScalesEachPictureRoundingHalvesToEven) {
         QSize joined;
     } cases[] = {
         {50, {301, 201}, {150, 100}},  // 150.5 and 100.5 go to the even neighbour
-        {100, {7, 5}, {7, 5}},
-        {50, {3, 3}, {2, 2}},  // 1.5 goes to 2
-        {29, {100, 10}, {29, 3}},
-        {1, {250, 150}, {2, 2}},  // 2.5 goes to 2, 1.5 to 2
+        {100, {7, 5}, {7, 5}},        {50, {3, 3}, {2, 2}},     // 1.5 goes to 2
+        {29, {100, 10}, {29, 3}},     {1, {250, 150}, {2, 2}},  // 2.5 goes to 2, 1.5 to 2
     };
     controls.reduced = true;
     for (const auto& c : cases) {
@@ -253,13 +252,17 @@ TEST_F(JoinImagesTest, LeftToRightStripsHoldAtMost16383Pixels) {
         QList<int> resultWidths;
     } cases[] = {
         {"exactly 16383", {16000, 383}, {QStringLiteral("joined.png")}, {16383}},
-        {"one pixel more", {16000, 384},
-         {QStringLiteral("joined-1.png"), QStringLiteral("joined-2.png")}, {16000, 384}},
-        {"three strips", {9000, 9000, 9000},
+        {"one pixel more",
+         {16000, 384},
+         {QStringLiteral("joined-1.png"), QStringLiteral("joined-2.png")},
+         {16000, 384}},
+        {"three strips",
+         {9000, 9000, 9000},
          {QStringLiteral("joined-1.png"), QStringLiteral("joined-2.png"),
           QStringLiteral("joined-3.png")},
          {9000, 9000, 9000}},
-        {"a fresh strip counts anew", {10000, 7000, 9383, 1},
+        {"a fresh strip counts anew",
+         {10000, 7000, 9383, 1},
          {QStringLiteral("joined-1.png"), QStringLiteral("joined-2.png"),
           QStringLiteral("joined-3.png")},
          {10000, 16383, 1}},
@@ -295,12 +298,14 @@ TEST_F(JoinImagesTest, BitmapInputsAreJoinedLikeAnyOther) {
         bool vertical;
         QImage picture;
     } cases[] = {
-        {false, expected(7, 4, menu,
-                         {{QRect(0, 0, 4, 2), kRed}, {QRect(4, 0, 2, 4), kBlue},
-                          {QRect(6, 0, 1, 1), kGreen}})},
-        {true, expected(4, 7, menu,
-                        {{QRect(0, 0, 4, 2), kRed}, {QRect(0, 2, 2, 4), kBlue},
-                         {QRect(0, 6, 1, 1), kGreen}})},
+        {false,
+         expected(
+             7, 4, menu,
+             {{QRect(0, 0, 4, 2), kRed}, {QRect(4, 0, 2, 4), kBlue}, {QRect(6, 0, 1, 1), kGreen}})},
+        {true,
+         expected(
+             4, 7, menu,
+             {{QRect(0, 0, 4, 2), kRed}, {QRect(0, 2, 2, 4), kBlue}, {QRect(0, 6, 1, 1), kGreen}})},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(join(c.vertical), QStringList{out(QStringLiteral("joined.png"))});
@@ -328,12 +333,12 @@ TEST_F(JoinImagesTest, PicturesOfMoreThan128MiBArePlacedWithAllTheirPixels) {
     constexpr int kSide = 6000;
     controls.reduced = true;
     controls.slider = 50;
-    controls.list.items << largePicture(QStringLiteral("big.png"), kSide, kSide,
-                                        [](int y, std::uint8_t* rgba) {
-                                            const bool top = y < kSide / 2;
-                                            fill(rgba, kSide / 2, top ? kRed : kGreen);
-                                            fill(rgba + kSide / 2 * 4, kSide / 2, top ? kBlue : kClear);
-                                        });
+    controls.list.items << largePicture(
+        QStringLiteral("big.png"), kSide, kSide, [](int y, std::uint8_t* rgba) {
+            const bool top = y < kSide / 2;
+            fill(rgba, kSide / 2, top ? kRed : kGreen);
+            fill(rgba + kSide / 2 * 4, kSide / 2, top ? kBlue : kClear);
+        });
     EXPECT_EQ(join(), QStringList{out(QStringLiteral("joined.png"))});
     EXPECT_EQ(joinSteps(), QList<int>{});
     const QImage joined = result();
@@ -387,8 +392,8 @@ TEST_F(JoinImagesTest, OutputFolderTextIsUsedAsTyped) {
         QString folderText;
         QString resultPath;
     } cases[] = {
-        {"no final slash: the result lands beside the folder",
-         sandbox.file(QStringLiteral("out")), sandbox.file(QStringLiteral("outjoined.png"))},
+        {"no final slash: the result lands beside the folder", sandbox.file(QStringLiteral("out")),
+         sandbox.file(QStringLiteral("outjoined.png"))},
         {"a dot in the folder name", sandbox.file(QStringLiteral("my.dir/")),
          sandbox.file(QStringLiteral("my.dir/joined.png"))},
     };
@@ -522,8 +527,8 @@ TEST_F(JoinImagesTest, PlantedToolsAreReplacedNeverRunAndRemovedAfterwards) {
         controls.full = !reduced;
         EXPECT_EQ(join(), QStringList{out(QStringLiteral("joined.png"))}) << reduced;
         EXPECT_FALSE(QFileInfo::exists(marker)) << reduced;
-        const QString used = tempFolder() + (reduced ? QStringLiteral("/nconvert")
-                                                     : QStringLiteral("/tavlomer"));
+        const QString used =
+            tempFolder() + (reduced ? QStringLiteral("/nconvert") : QStringLiteral("/tavlomer"));
         EXPECT_FALSE(QFileInfo::exists(used)) << reduced;
     }
     EXPECT_TRUE(errors.reports.empty());

@@ -55,8 +55,8 @@ TEST(JoinPaths, ScaledCopyNamesUseTheLastThreeDigits) {
     const struct {
         int index;
         const char* name;
-    } cases[] = {{1, "001.bmp"}, {12, "012.bmp"}, {999, "999.bmp"}, {1000, "000.bmp"},
-                 {1234, "234.bmp"}};
+    } cases[] = {
+        {1, "001.bmp"}, {12, "012.bmp"}, {999, "999.bmp"}, {1000, "000.bmp"}, {1234, "234.bmp"}};
     for (const auto& c : cases)
         EXPECT_EQ(scaledCopyName(c.index, QStringLiteral("/t/x.bmp")), QString::fromUtf8(c.name))
             << c.index;
@@ -68,9 +68,9 @@ TEST(JoinProgress, ValueIsPositionOverCountRoundedHalfToEven) {
         int count;
         int value;
     } cases[] = {
-        {1, 4, 25}, {4, 4, 100}, {1, 3, 33}, {2, 3, 67}, {1, 8, 12},  // 12.5 goes to 12
-        {3, 8, 38},                                                     // 37.5 goes to 38
-        {1, 200, 0},                                                    // 0.5 goes to 0
+        {1, 4, 25},  {4, 4, 100}, {1, 3, 33}, {2, 3, 67}, {1, 8, 12},  // 12.5 goes to 12
+        {3, 8, 38},                                                    // 37.5 goes to 38
+        {1, 200, 0},                                                   // 0.5 goes to 0
         {5, 3, 100},  // the list shrank meanwhile: never past the end
         {1, 0, 100},
     };

@@ -21,8 +21,8 @@ QString readAll(const QString& path) {
 
 TEST(RunAndWait, PassesTheChildsExitCodeThrough) {
     for (const int code : {0, 1, 3, 255}) {
-        const int result = RunAndWait(
-            kShell, {QStringLiteral("-c"), QStringLiteral("exit %1").arg(code)}, 0);
+        const int result =
+            RunAndWait(kShell, {QStringLiteral("-c"), QStringLiteral("exit %1").arg(code)}, 0);
         EXPECT_EQ(result, code) << "exit " << code;
     }
 }
@@ -89,11 +89,11 @@ TEST(RunAndWait, WindowEventsAreHandledWhileTheChildRuns) {
         if (++ticks == 3) QFile(marker).open(QIODevice::WriteOnly);
     });
     timer.start(20);
-    const int result = RunAndWait(
-        kShell, {QStringLiteral("-c"),
-                 QStringLiteral("i=0; while [ ! -e \"$0\" ]; do i=$((i+1)); "
-                                "[ $i -gt 3000 ] && exit 9; sleep 0.01; done; exit 0"),
-                 marker});
+    const int result =
+        RunAndWait(kShell, {QStringLiteral("-c"),
+                            QStringLiteral("i=0; while [ ! -e \"$0\" ]; do i=$((i+1)); "
+                                           "[ $i -gt 3000 ] && exit 9; sleep 0.01; done; exit 0"),
+                            marker});
     EXPECT_EQ(result, 0);
     EXPECT_GE(ticks, 3);
 }
@@ -109,8 +109,8 @@ TEST(RunAndWait, StoppingTheChildAsksItFirstAndEndsItAfterTheGraceTime) {
          QStringLiteral("trap 'kill $! 2>/dev/null; rm -f \"$0\"; exit 143' TERM; : > \"$0\"; "
                         "sleep 30 & wait"),
          true},
-        {"a child that ignores the request", QStringLiteral("trap '' TERM; : > \"$0\"; exec sleep 30"),
-         false},
+        {"a child that ignores the request",
+         QStringLiteral("trap '' TERM; : > \"$0\"; exec sleep 30"), false},
     };
     constexpr int kGraceMs = 2000;
     for (const auto& c : cases) {

@@ -215,9 +215,9 @@ TEST_F(StartJoiningTest, StoppingAJoinMidwayLeavesNothingHalfWritten) {
             stopped = true;
             // What the program leaves as it ends here. A result the tool had
             // finished before the stop is a whole picture, and may stay.
-            leftAfterStop = QDir(controls.outputFolder)
-                                .entryList(QDir::Files | QDir::Hidden | QDir::System |
-                                           QDir::NoDotAndDotDot);
+            leftAfterStop =
+                QDir(controls.outputFolder)
+                    .entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
             leftAfterStop.removeAll(QStringLiteral("joined.png"));
             for (const char* tool : {"/nconvert", "/tavlomer"})
                 if (QFileInfo::exists(tempFolder() + QLatin1String(tool)))

@@ -102,7 +102,8 @@ TEST_F(TempFolderTest, UnsafeFolderIsRefusedWithItsNameAndReason) {
         const TempFolder::Result result = TempFolder::prepare();
         EXPECT_FALSE(result.ok()) << c.desc;
         EXPECT_TRUE(result.path.isEmpty()) << c.desc;
-        EXPECT_TRUE(result.error.contains(folder())) << c.desc << ": " << result.error.toStdString();
+        EXPECT_TRUE(result.error.contains(folder()))
+            << c.desc << ": " << result.error.toStdString();
         EXPECT_TRUE(result.error.contains(QLatin1String(c.reason)))
             << c.desc << ": " << result.error.toStdString();
         QFile::remove(folder());

@@ -40,9 +40,8 @@ protected:
         QFile::copy(QString::fromStdString(dataPath("pngsuite/basn6a08.png")),
                     m_dir.file(QStringLiteral("good.png")));
         // Opened to be read or written, it would wait for ever for the other end.
-        ASSERT_EQ(mkfifo(QFile::encodeName(m_dir.file(QStringLiteral("fifo.png"))).constData(),
-                         0600),
-                  0);
+        ASSERT_EQ(
+            mkfifo(QFile::encodeName(m_dir.file(QStringLiteral("fifo.png"))).constData(), 0600), 0);
         const FailureCase& c = GetParam();
         if (c.lines.size() == 1 && c.lines[0] == nullptr) return;
         QByteArray text;

@@ -41,11 +41,12 @@ TEST(TavlomerStop, AToolAskedToStopLeavesNothingBehind) {
 
     const int watch = inotify_init1(IN_CLOEXEC);
     ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(dir.file(QStringLiteral("out"))).constData(),
-                                IN_CREATE),
+    ASSERT_GE(inotify_add_watch(
+                  watch, QFile::encodeName(dir.file(QStringLiteral("out"))).constData(), IN_CREATE),
               0);
     QProcess tool;
-    tool.start(toolPath(), {QStringLiteral("vertical"), dir.file(QStringLiteral("list.txt")), output});
+    tool.start(toolPath(),
+               {QStringLiteral("vertical"), dir.file(QStringLiteral("list.txt")), output});
     ASSERT_TRUE(tool.waitForStarted());
     // A bound on the wait for the partial output, not a pause.
     pollfd created{watch, POLLIN, 0};
@@ -101,7 +102,7 @@ TEST_P(TavlomerMemoryTest, RefusesAtOnceWhatTheMachineCannotGive) {
 INSTANTIATE_TEST_SUITE_P(
     Joins, TavlomerMemoryTest,
     ::testing::Values(MemoryCase{"rows of 314,572,800 pixels", "horizontal", 300, true},
-                      MemoryCase{"two progressive pictures of 1 GB each side by side",
-                                 "horizontal", 2, false}));
+                      MemoryCase{"two progressive pictures of 1 GB each side by side", "horizontal",
+                                 2, false}));
 
 }  // namespace

@@ -122,7 +122,8 @@ TEST(TavlomerTool, SyncsTheOutputToDiskBeforeItTakesItsName) {
     ASSERT_FALSE(QImage(output).isNull());
 
     const QStringList calls = QString::fromUtf8(fileBytes(log)).split(QLatin1Char('\n'));
-    const QRegularExpression renamed(QString::fromUtf8(R"re(rename(?:at2?)?\(.*"([^"]+)",.*"([^"]+)")re"));
+    const QRegularExpression renamed(
+        QString::fromUtf8(R"re(rename(?:at2?)?\(.*"([^"]+)",.*"([^"]+)")re"));
     const QRegularExpression opened(QString::fromUtf8(R"re(openat\(.*"([^"]+)",.*\) = (\d+))re"));
     const QRegularExpression synced(QString::fromUtf8(R"re(fsync\((\d+))re"));
     qsizetype renameAt = -1;
@@ -134,7 +135,8 @@ TEST(TavlomerTool, SyncsTheOutputToDiskBeforeItTakesItsName) {
             temporary = m.captured(1);
         }
     }
-    ASSERT_GE(renameAt, 0) << "no rename onto the output in:\n" << calls.join(QLatin1Char('\n')).toStdString();
+    ASSERT_GE(renameAt, 0) << "no rename onto the output in:\n"
+                           << calls.join(QLatin1Char('\n')).toStdString();
 
     // The temporary file's descriptor is synced between its opening and the rename.
     QString fileFd;
@@ -147,7 +149,8 @@ TEST(TavlomerTool, SyncsTheOutputToDiskBeforeItTakesItsName) {
         if (const auto m = synced.match(calls[i]); m.hasMatch() && m.captured(1) == fileFd)
             fileSynced = true;
     }
-    EXPECT_FALSE(fileFd.isEmpty()) << "the temporary file " << temporary.toStdString() << " was not opened";
+    EXPECT_FALSE(fileFd.isEmpty())
+        << "the temporary file " << temporary.toStdString() << " was not opened";
     EXPECT_TRUE(fileSynced) << calls.join(QLatin1Char('\n')).toStdString();
 
     // After the rename, the output's folder is opened and synced.
@@ -205,12 +208,22 @@ class TavlomerMixedTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(TavlomerMixedTest, JoinsEveryKindOfPicture) {
     const char* files[] = {
-        "pngsuite/basn0g01.png", "pngsuite/basi0g04.png",        "pngsuite/basn2c16.png",
-        "pngsuite/basi3p02.png", "pngsuite/tbrn2c08.png",        "pngsuite/basn4a08.png",
-        "pngsuite/basi6a16.png", "pngsuite/s35n3p04.png",        "pngsuite/tp1n3p08.png",
-        "pictures/photo.jpg",    "pictures/alpha-lossless.webp", "pictures/photo-lossy.webp",
+        "pngsuite/basn0g01.png",
+        "pngsuite/basi0g04.png",
+        "pngsuite/basn2c16.png",
+        "pngsuite/basi3p02.png",
+        "pngsuite/tbrn2c08.png",
+        "pngsuite/basn4a08.png",
+        "pngsuite/basi6a16.png",
+        "pngsuite/s35n3p04.png",
+        "pngsuite/tp1n3p08.png",
+        "pictures/photo.jpg",
+        "pictures/alpha-lossless.webp",
+        "pictures/photo-lossy.webp",
         // JPEG of every kind the decoder reads a band at a time, several at once.
-        "pictures/photo-progressive.jpg", "pictures/photo-420.jpg", "pictures/photo-cmyk.jpg",
+        "pictures/photo-progressive.jpg",
+        "pictures/photo-420.jpg",
+        "pictures/photo-cmyk.jpg",
         "pictures/photo-grey.jpg",
     };
     SandboxDir dir;
@@ -282,14 +295,17 @@ TEST(TavlomerTool, JoinsMorePicturesSideBySideThanFilesMayBeOpen) {
     writeBytes(dir.file(QStringLiteral("list.txt")), listOf(paths));
     const QString limited = dir.file(QStringLiteral("limited.png"));
     const QString free = dir.file(QStringLiteral("free.png"));
-    const ToolRun run = runTool(kTool, {QStringLiteral("horizontal"), dir.file(QStringLiteral("list.txt")), limited},
-                                [] {
-                                    const rlimit files{32, 32};
-                                    setrlimit(RLIMIT_NOFILE, &files);
-                                });
+    const ToolRun run = runTool(
+        kTool, {QStringLiteral("horizontal"), dir.file(QStringLiteral("list.txt")), limited}, [] {
+            const rlimit files{32, 32};
+            setrlimit(RLIMIT_NOFILE, &files);
+        });
     ASSERT_TRUE(run.finished);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    ASSERT_EQ(runTool(kTool, {QStringLiteral("horizontal"), dir.file(QStringLiteral("list.txt")), free}).exitCode, 0);
+    ASSERT_EQ(
+        runTool(kTool, {QStringLiteral("horizontal"), dir.file(QStringLiteral("list.txt")), free})
+            .exitCode,
+        0);
     EXPECT_TRUE(fileBytes(limited) == fileBytes(free)) << "the limit changes the output";
 
     std::uint32_t width = 0, height = 0;

@@ -68,14 +68,15 @@ TEST_P(QtMessageBoxTest, ShowsTitleTextIconAndButtonsAndGivesTheAnswer) {
         box->button(c.click)->click();
     });
     QtDialogs dialogs;
-    const MessageAnswer answer = dialogs.showMessage(
-        QStringLiteral("Failed <b>here</b>\r\nin Tag at line 104\r\rPlease"),
-        QStringLiteral("Application Error"), c.buttons, c.icon);
+    const MessageAnswer answer =
+        dialogs.showMessage(QStringLiteral("Failed <b>here</b>\r\nin Tag at line 104\r\rPlease"),
+                            QStringLiteral("Application Error"), c.buttons, c.icon);
     EXPECT_EQ(answer, c.expected);
     EXPECT_EQ(seenTitle, QStringLiteral("Application Error"));
     EXPECT_EQ(seenText, QStringLiteral("Failed <b>here</b>\nin Tag at line 104\n\nPlease"));
     EXPECT_EQ(seenFormat, Qt::PlainText);
-    EXPECT_EQ(seenIcon, c.icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon);
+    EXPECT_EQ(seenIcon,
+              c.icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon);
     EXPECT_EQ(seenButtons, c.buttons == MessageButtons::YesNo
                                ? QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No)
                                : QMessageBox::StandardButtons(QMessageBox::Ok));
@@ -83,15 +84,14 @@ TEST_P(QtMessageBoxTest, ShowsTitleTextIconAndButtonsAndGivesTheAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, QtMessageBoxTest,
-    ::testing::Values(
-        MessageCase{"ok box without icon", MessageButtons::Ok, MessageIcon::None, QMessageBox::Ok,
-                    MessageAnswer::Ok},
-        MessageCase{"ok box with warning", MessageButtons::Ok, MessageIcon::Warning,
-                    QMessageBox::Ok, MessageAnswer::Ok},
-        MessageCase{"yes answered", MessageButtons::YesNo, MessageIcon::None, QMessageBox::Yes,
-                    MessageAnswer::Yes},
-        MessageCase{"no answered", MessageButtons::YesNo, MessageIcon::None, QMessageBox::No,
-                    MessageAnswer::No}));
+    ::testing::Values(MessageCase{"ok box without icon", MessageButtons::Ok, MessageIcon::None,
+                                  QMessageBox::Ok, MessageAnswer::Ok},
+                      MessageCase{"ok box with warning", MessageButtons::Ok, MessageIcon::Warning,
+                                  QMessageBox::Ok, MessageAnswer::Ok},
+                      MessageCase{"yes answered", MessageButtons::YesNo, MessageIcon::None,
+                                  QMessageBox::Yes, MessageAnswer::Yes},
+                      MessageCase{"no answered", MessageButtons::YesNo, MessageIcon::None,
+                                  QMessageBox::No, MessageAnswer::No}));
 
 TEST(QtDialogsPrompt, GivesTheTypedTextOrNothingWhenCancelled) {
     QtDialogs dialogs;
@@ -160,8 +160,8 @@ TEST(QtDialogsOpenFiles, ShowsTheFilterAndGivesEveryChosenFile) {
     request.title = QStringLiteral("Add PNG File(s)");
     request.filterText = QStringLiteral("PNG");
     request.patterns = {QStringLiteral("*.png")};
-    EXPECT_EQ(dialogs.openFiles(request),
-              (QStringList{sandbox.file(QStringLiteral("a.png")), sandbox.file(QStringLiteral("b.png"))}));
+    EXPECT_EQ(dialogs.openFiles(request), (QStringList{sandbox.file(QStringLiteral("a.png")),
+                                                       sandbox.file(QStringLiteral("b.png"))}));
     EXPECT_EQ(seenFilters, QStringList{QStringLiteral("PNG (*.png)")});
     EXPECT_EQ(seenMode, QFileDialog::ExistingFiles);
 
@@ -195,7 +195,8 @@ TEST(QtDialogsText, FolderAnswerLosesItsFinalSeparatorExceptTheRoot) {
         {"", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(folderWithoutFinalSeparator(QString::fromUtf8(c.answer)), QString::fromUtf8(c.folder));
+        EXPECT_EQ(folderWithoutFinalSeparator(QString::fromUtf8(c.answer)),
+                  QString::fromUtf8(c.folder));
     }
 }
 

@@ -100,4 +100,3 @@ inline void makeLink(const SandboxDir& dir, const QString& target, const QString
 inline void setMode(const SandboxDir& dir, const QString& relative, unsigned mode) {
     ::chmod(QFile::encodeName(dir.file(relative)).constData(), mode);
 }
-

@@ -38,8 +38,7 @@ QStringList FakeDialogs::openFiles(const OpenFilesRequest& request) {
     return answer;
 }
 
-void RecordingErrorReporter::reportError(const QString& description, const QString& tag,
-                                         int step) {
+void RecordingErrorReporter::reportError(const QString& description, const QString& tag, int step) {
     reports.push_back({description, tag, step});
 }
 

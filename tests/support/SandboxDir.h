@@ -9,7 +9,7 @@
 class SandboxDir {
 public:
     explicit SandboxDir(const QStringList& paths = {});
-    QString path() const;                        // absolute, no final "/"
+    QString path() const;                         // absolute, no final "/"
     QString file(const QString& relative) const;  // absolute path of an entry
     void add(const QString& relative, const QByteArray& content = {}) const;
 

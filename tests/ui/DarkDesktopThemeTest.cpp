@@ -22,8 +22,9 @@ QPalette darkDesktopPalette() {
     return dark;
 }
 
-const char* const kWidgetKinds[] = {"QAbstractItemView", "QTreeView", "QHeaderView", "QLineEdit",
-                                    "QPushButton",       "QGroupBox", "QRadioButton", "QProgressBar"};
+const char* const kWidgetKinds[] = {"QAbstractItemView", "QTreeView",   "QHeaderView",
+                                    "QLineEdit",         "QPushButton", "QGroupBox",
+                                    "QRadioButton",      "QProgressBar"};
 
 double lightness(const QColor& colour) { return colour.toHsl().lightnessF(); }
 
@@ -89,7 +90,8 @@ protected:
         QStyleOptionButton option;
         option.initFrom(&button);
         option.text = button.text();
-        return inWindow(button, button.style()->subElementRect(QStyle::SE_RadioButtonContents, &option, &button));
+        return inWindow(button, button.style()->subElementRect(QStyle::SE_RadioButtonContents,
+                                                               &option, &button));
     }
 
     QPalette m_saved;
@@ -125,7 +127,8 @@ TEST_F(DarkDesktopTheme, EveryTextKeepsADarkColourOnTheWhiteBackgrounds) {
             const QColor text = widget->palette().color(group, c.text);
             const QColor background = widget->palette().color(group, c.background);
             EXPECT_LT(lightness(text), 0.25) << c.name << " text " << text.name().toStdString();
-            EXPECT_GT(lightness(background), 0.85) << c.name << " background " << background.name().toStdString();
+            EXPECT_GT(lightness(background), 0.85)
+                << c.name << " background " << background.name().toStdString();
         }
     }
 }

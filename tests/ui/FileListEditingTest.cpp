@@ -112,11 +112,11 @@ TEST_P(DoubleClick, RemovesTheEntrySelectedByItsFirstPress) {
 
 INSTANTIATE_TEST_SUITE_P(
     ListEditing, DoubleClick,
-    ::testing::Values(
-        DoubleClickCase{"on an entry other than the selected one", 4, 2, "1,3,4,5,6"},
-        DoubleClickCase{"on an entry with nothing selected", 0, 5, "1,2,3,4,6"},
-        DoubleClickCase{"below the last entry", 4, 0, "1,2,3,5,6"},
-        DoubleClickCase{"below the last entry with nothing selected", 0, 0, "1,2,3,4,5,6"}),
+    ::testing::Values(DoubleClickCase{"on an entry other than the selected one", 4, 2, "1,3,4,5,6"},
+                      DoubleClickCase{"on an entry with nothing selected", 0, 5, "1,2,3,4,6"},
+                      DoubleClickCase{"below the last entry", 4, 0, "1,2,3,5,6"},
+                      DoubleClickCase{"below the last entry with nothing selected", 0, 0,
+                                      "1,2,3,4,5,6"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 // A press, a move with the button held, and the release: only the press on an
@@ -156,12 +156,12 @@ TEST_P(ReleaseInTheList, LeavesTheSelectionAsThePressMadeIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     ListEditing, ReleaseInTheList,
-    ::testing::Values(
-        ReleaseCase{"from the empty part onto an entry, nothing selected", 0, 0, 4, 0},
-        ReleaseCase{"from the empty part onto another entry", 2, 0, 5, 2},
-        ReleaseCase{"in the empty part", 3, 0, 0, 3},
-        ReleaseCase{"on the pressed entry", 0, 4, 4, 4},
-        ReleaseCase{"from an entry into the empty part", 1, 6, 0, 6}),
+    ::testing::Values(ReleaseCase{"from the empty part onto an entry, nothing selected", 0, 0, 4,
+                                  0},
+                      ReleaseCase{"from the empty part onto another entry", 2, 0, 5, 2},
+                      ReleaseCase{"in the empty part", 3, 0, 0, 3},
+                      ReleaseCase{"on the pressed entry", 0, 4, 4, 4},
+                      ReleaseCase{"from an entry into the empty part", 1, 6, 0, 6}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(ListEditing, MoveButtonsCarryTheSelectedEntryAndGiveTheListTheFocus) {
