@@ -158,6 +158,9 @@ void PngEncoderPipeline::writeReady(std::unique_lock<std::mutex>& lock) {
         ++m_nextToWrite;
         slot.state = State::Spare;
         m_waitingBytes -= slot.job.piece.deflate.capacity();
+        // A spare slot keeps no compressed bytes: with rows that compress little, the
+        // slots' old pieces would otherwise hold about as much as the rows in flight.
+        std::vector<std::uint8_t>().swap(slot.job.piece.deflate);
     }
     m_writing = false;
     m_changed.notify_all();
