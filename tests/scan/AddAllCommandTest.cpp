@@ -99,7 +99,7 @@ TEST_F(AddAllCommandTest, AsksWithItsOwnTextsAndRemembersExtensionAndFolder) {
     run(QStringLiteral("png"), m_tree.file(QStringLiteral("a")));
     ASSERT_EQ(m_services.dialogs.prompts.size(), 1u);
     EXPECT_EQ(m_services.dialogs.prompts[0].prompt, kPrompt);
-    EXPECT_EQ(m_services.dialogs.prompts[0].title, applicationTitle());
+    EXPECT_EQ(m_services.dialogs.prompts[0].title, m_services.applicationTitle.text());
     EXPECT_EQ(m_services.dialogs.prompts[0].defaultAnswer, QStringLiteral("txt"));
     ASSERT_EQ(m_services.dialogs.folderRequests.size(), 1u);
     EXPECT_EQ(m_services.dialogs.folderRequests[0].title, QStringLiteral("Please select folder:"));
