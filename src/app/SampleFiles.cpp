@@ -8,8 +8,8 @@
 #include "app/Services.h"
 #include "app/SettingsStore.h"
 #include "platform/Dialogs.h"
+#include "platform/FileListing.h"
 #include "platform/Shell.h"
-#include "scan/FileListing.h"
 
 #include <QStringList>
 

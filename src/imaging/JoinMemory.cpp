@@ -83,8 +83,9 @@ std::uint64_t conversionMemoryNeeded(const PictureInfo& picture) {
 Status checkMemory(std::uint64_t needed, const MachineMemory& machine, const std::string& lead) {
     const std::optional<std::uint64_t> available = machine.availableBytes();
     if (!available || needed <= *available) return Status::success();
-    return Status::failure(lead + " " + memoryText(needed) + " of memory at once, more than the " +
-                           memoryText(*available) + " this machine can give");
+    return Status::failure(StatusKind::OutOfMemory,
+                           lead + " " + memoryText(needed) + " of memory at once, more than the " +
+                               memoryText(*available) + " this machine can give");
 }
 
 std::string memoryText(std::uint64_t bytes) {

@@ -139,10 +139,12 @@ void PngEncoderPipeline::encode(PngEncoderSegment& encoder, Job& job) {
         if (!encoder.encode(job.rows.data(), job.rowCount, job.aboveKind,
                             job.above.empty() ? nullptr : job.above.data(), job.last, job.piece)) {
             job.failed = true;
+            job.errorKind = StatusKind::Internal;
             job.error = "the compressor failed";
         }
     } catch (const std::bad_alloc&) {
         job.failed = true;
+        job.errorKind = StatusKind::OutOfMemory;
         job.error = "not enough memory to compress the picture";
     }
 }
@@ -201,6 +203,7 @@ void PngEncoderPipeline::work() {
             encode(*encoder, slot->job);
         } else {
             slot->job.failed = true;
+            slot->job.errorKind = StatusKind::OutOfMemory;  // the encoder's memory
             slot->job.error = startError;
         }
         lock.lock();

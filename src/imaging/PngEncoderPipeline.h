@@ -31,8 +31,9 @@ public:
         PngEncoderSegment::Above aboveKind = PngEncoderSegment::Above::None;
         std::vector<std::uint8_t> above;  // the row before them, for Above::Given
         bool last = false;                // the segment ends the picture
-        bool failed = false;              // the reason is in `error`
+        bool failed = false;              // the reason is in `error`, its kind in `errorKind`
         std::string error;
+        StatusKind errorKind = StatusKind::None;
         PngEncoderSegment::Piece piece;
     };
     // Writes one finished piece to the file; called for the pieces in order, never for

@@ -8,9 +8,9 @@
 #include "app/Services.h"
 #include "app/SettingsStore.h"
 #include "platform/Dialogs.h"
-#include "scan/FileListing.h"
+#include "platform/FileListing.h"
+#include "platform/FolderPicker.h"
 #include "scan/FolderFiles.h"
-#include "scan/FolderPicker.h"
 #include "scan/FolderWalk.h"
 #include "scan/YieldPacer.h"
 

@@ -82,6 +82,7 @@ TEST(InputFileTest, AFileReplacedWhileItsDescriptorWasGivenBackIsRefused) {
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(read.message(),
               "cannot read picture '" + first + "': the file was replaced while it was being read");
+    EXPECT_EQ(read.kind(), StatusKind::InputOutput);
 }
 
 }  // namespace

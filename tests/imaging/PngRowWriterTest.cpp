@@ -315,6 +315,7 @@ TEST(PngRowWriterTest, SidesBeyondWhatPngStoresAreRefused) {
         EXPECT_EQ(status.message(), "cannot write '" + path +
                                         "': the picture is too large for PNG (" +
                                         std::to_string(w) + " x " + std::to_string(h) + " pixels)");
+        EXPECT_EQ(status.kind(), StatusKind::TooLarge);
     }
     EXPECT_TRUE(namesIn(dir.path().toStdString()).empty());
 }
@@ -394,6 +395,7 @@ TEST(PngRowWriterPartsTest, MisfitPartsAndRowsAreRefusedAndLeaveNothing) {
         const Status status = writer.divide(c.heights);
         ASSERT_FALSE(status.ok()) << c.desc;
         EXPECT_NE(status.message().find(c.reason), std::string::npos) << status.message();
+        EXPECT_EQ(status.kind(), StatusKind::Internal) << c.desc;
         EXPECT_FALSE(writer.finish().ok()) << c.desc;
         EXPECT_TRUE(namesIn(folder).empty()) << c.desc;
     }
@@ -405,6 +407,7 @@ TEST(PngRowWriterPartsTest, MisfitPartsAndRowsAreRefusedAndLeaveNothing) {
     ASSERT_FALSE(tooMany.ok());
     EXPECT_NE(tooMany.message().find("more rows than the 4 of part 0"), std::string::npos)
         << tooMany.message();
+    EXPECT_EQ(tooMany.kind(), StatusKind::Internal);
     EXPECT_FALSE(writer.writePartRows(1, pixels.data(), 6).ok()) << "the writer stays failed";
     EXPECT_FALSE(writer.finish().ok());
     EXPECT_TRUE(namesIn(folder).empty());
