@@ -40,8 +40,8 @@ public:
     // two at once. A failure stops the pipeline.
     using PieceWriter = std::function<Status(const Job&)>;
 
-    // May throw std::bad_alloc.
-    PngEncoderPipeline(std::size_t rowBytes, std::size_t segmentRows, int threads,
+    // `strongLevel`: see PngEncoderSegment. May throw std::bad_alloc.
+    PngEncoderPipeline(std::size_t rowBytes, std::size_t segmentRows, int threads, int strongLevel,
                        PieceWriter writer);
     ~PngEncoderPipeline();
     PngEncoderPipeline(const PngEncoderPipeline&) = delete;
@@ -82,6 +82,7 @@ private:
 
     std::size_t m_rowBytes;
     std::size_t m_segmentRows;
+    int m_strongLevel;
     std::size_t m_rowCapacity;  // segments of rows at once
     PieceWriter m_writer;
 

@@ -2,6 +2,7 @@
 
 #include "imaging/AtomicFileRows.h"
 #include "imaging/PngEncoderPipeline.h"
+#include "imaging/StrongDeflatePiece.h"
 
 #include <zlib.h>
 #include <algorithm>
@@ -186,10 +187,13 @@ Status PngRowWriter::open(const std::string& path, std::uint32_t width, std::uin
                               "the picture is too large (" + d.rows.sizeText() + ")");
     d.rowBytes = rowBytes;
     d.segmentRows = std::clamp<std::size_t>(options.segmentBytes / rowBytes, 1, height);
+    const int strongLevel = options.strongLevel >= 0
+                                ? options.strongLevel
+                                : StrongDeflatePiece::levelFor(std::uint64_t{width} * height);
     try {
         d.plan({height});
         d.pipeline = std::make_unique<PngEncoderPipeline>(
-            rowBytes, d.segmentRows, options.threads,
+            rowBytes, d.segmentRows, options.threads, strongLevel,
             [&d](const PngEncoderPipeline::Job& job) { return d.writePiece(job); });
     } catch (const std::bad_alloc&) {
         d.pipeline.reset();
