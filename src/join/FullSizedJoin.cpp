@@ -7,6 +7,7 @@
 #include "join/JoinItems.h"
 #include "join/JoinPaths.h"
 #include "join/JoinTools.h"
+#include "join/ListFileEntry.h"
 #include "join/ResultFile.h"
 #include "join/RunAndWait.h"
 #include "platform/EventLoop.h"
@@ -43,6 +44,9 @@ QStringList FullSizedJoin::run(const QString& outFile) {
             yieldToEvents();
         });
         p.step(302, [&] {
+            // A path the joiner would read back as another path is reported and
+            // left out, as an entry the join cannot read is.
+            requireListFileEntry(path);
             listText += path + QStringLiteral("\r\n");
             PauseSeconds(m_clock, 1);
         });

@@ -463,6 +463,61 @@ TEST_F(JoinImagesTest, EntryThatIsNotARegularFileIsReportedAtTheCopyAndTheJoinGo
     }
 }
 
+TEST_F(JoinImagesTest, NameTheJoinersListCannotCarryIsReportedNotJoinedAsAnotherPicture) {
+    const QString red = picture(QStringLiteral("red.png"), 2, 1, kRed);
+    const QString blue = picture(QStringLiteral("blue.png"), 3, 1, kBlue);
+    // Each name is legal here, and each would reach the joiner as another path: the
+    // list is split at line feeds and white space ending a line is dropped.
+    const struct {
+        const char* desc;
+        QString name;
+        QString shown;
+        QString reason;
+    } cases[] = {
+        {"line break", QStringLiteral("red.png\nb.png"), QStringLiteral("red.png\\nb.png"),
+         QStringLiteral("line break")},
+        {"line break at the end", QStringLiteral("blue.png\n"), QStringLiteral("blue.png\\n"),
+         QStringLiteral("line break")},
+        {"trailing space", QStringLiteral("blue.png "), QStringLiteral("blue.png \""),
+         QStringLiteral("white space")},
+        {"trailing tab", QStringLiteral("blue.png\t"), QStringLiteral("blue.png\\t"),
+         QStringLiteral("white space")},
+        {"trailing carriage return", QStringLiteral("blue.png\r"), QStringLiteral("blue.png\\r"),
+         QStringLiteral("white space")},
+    };
+    for (const auto& c : cases) {
+        const QString odd = picture(c.name, 4, 1, kGreen);
+        controls.list.items = {red, odd, blue};
+        for (const bool reduced : {false, true}) {
+            errors.reports.clear();
+            controls.reduced = reduced;
+            EXPECT_EQ(join(), QStringList{out(QStringLiteral("joined.png"))}) << c.desc;
+            if (reduced) {
+                // The reduced-size join copies each file by its name: it joins them all.
+                EXPECT_TRUE(errors.reports.empty()) << c.desc;
+                EXPECT_TRUE(samePixels(
+                    result(), expected(9, 1, kRed,
+                                       {{QRect(2, 0, 4, 1), kGreen}, {QRect(6, 0, 3, 1), kBlue}})))
+                    << c.desc;
+                continue;
+            }
+            EXPECT_EQ(joinSteps(), QList<int>{302}) << c.desc;
+            ASSERT_FALSE(errors.reports.empty()) << c.desc;
+            const QString& description = errors.reports[0].description;
+            EXPECT_TRUE(description.contains(sandbox.file(QStringLiteral("in/")) + c.shown))
+                << c.desc << ": " << description.toStdString();
+            EXPECT_TRUE(description.contains(c.reason))
+                << c.desc << ": " << description.toStdString();
+            EXPECT_EQ(readBytes(tempFolder() + QStringLiteral("/filelist.txt")),
+                      (red + QStringLiteral("\r\n") + blue + QStringLiteral("\r\n")).toUtf8())
+                << c.desc;
+            EXPECT_TRUE(samePixels(result(), expected(5, 1, kRed, {{QRect(2, 0, 3, 1), kBlue}})))
+                << c.desc;
+        }
+        QFile::remove(odd);
+    }
+}
+
 TEST_F(JoinImagesTest, LinksPlantedInTheTemporaryFolderAreReplacedNotWrittenThrough) {
     const QString input = picture(QStringLiteral("a.png"), 2, 2, kRed);
     controls.list.items << input;
