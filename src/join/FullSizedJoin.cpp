@@ -9,11 +9,11 @@
 #include "join/JoinTools.h"
 #include "join/ListFileEntry.h"
 #include "join/ResultFile.h"
-#include "join/RunAndWait.h"
 #include "platform/EventLoop.h"
 
+#include <QScopeGuard>
+
 namespace {
-constexpr int kHidden = 0;
 const QString kListFileName = QStringLiteral("filelist.txt");
 }  // namespace
 
@@ -67,12 +67,14 @@ QStringList FullSizedJoin::run(const QString& outFile) {
             p.step(direction == QStringLiteral("horizontal") ? 314 : 318, [&] {
                 // The tool replaces the result; a file left from before (one that
                 // could not be removed) must not pass for this join's result.
+                // What the tool wrote counts even when it then failed.
                 const ResultFile result(outputPath);
-                RunAndWait(
-                    toolPath(EmbeddedTool::Joiner),
-                    {direction, joinTempFolder() + QLatin1Char('/') + kListFileName, outputPath},
-                    kHidden);
-                if (result.written()) written << outputPath;
+                const auto record = qScopeGuard([&] {
+                    if (result.written()) written << outputPath;
+                });
+                runTool(
+                    EmbeddedTool::Joiner,
+                    {direction, joinTempFolder() + QLatin1Char('/') + kListFileName, outputPath});
             });
         }
     }

@@ -57,6 +57,7 @@ JoinCanvas::JoinCanvas(JoinCanvas&& other) noexcept
     : m_background(other.m_background),
       m_scratchFolder(std::move(other.m_scratchFolder)),
       m_scratch(std::move(other.m_scratch)),
+      m_scratchPath(std::move(other.m_scratchPath)),
       m_scratchEnd(std::exchange(other.m_scratchEnd, 0)),
       m_pieces(std::move(other.m_pieces)),
       m_width(std::exchange(other.m_width, 0)),
@@ -68,6 +69,7 @@ JoinCanvas& JoinCanvas::operator=(JoinCanvas&& other) noexcept {
         m_background = other.m_background;
         m_scratchFolder = std::move(other.m_scratchFolder);
         m_scratch = std::move(other.m_scratch);
+        m_scratchPath = std::move(other.m_scratchPath);
         m_scratchEnd = std::exchange(other.m_scratchEnd, 0);
         m_pieces = std::move(other.m_pieces);
         m_width = std::exchange(other.m_width, 0);
@@ -86,6 +88,7 @@ void JoinCanvas::openScratch() {
     const QString folder = m_scratchFolder();
     if (const QString reason = m_scratch.open(folder); !reason.isEmpty())
         fail(scratchText(folder), reason);
+    m_scratchPath = folder;
     m_scratchEnd = 0;
 }
 
@@ -147,7 +150,7 @@ void JoinCanvas::draw(PictureReader& picture, int x, int y) {
         check(picture.readRows(band.data(), stride, rows));
         if (const QString reason = m_scratch.write(band.data(), stride * rows, end);
             !reason.isEmpty())
-            fail(scratchText(QStringLiteral("the temporary folder")), reason);
+            fail(scratchText(m_scratchPath), reason);
         end += stride * rows;
         rowsKept -= rows;
         pacer.pace();

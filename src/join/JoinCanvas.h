@@ -67,6 +67,7 @@ private:
     QColor m_background;
     std::function<QString()> m_scratchFolder;
     ScratchFile m_scratch;
+    QString m_scratchPath;  // the folder the scratch file was made in
     std::uint64_t m_scratchEnd = 0;
     std::vector<Piece> m_pieces;
     int m_width = 0;

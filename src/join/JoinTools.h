@@ -4,6 +4,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 // The join's private temporary folder, checked (and made when missing) every time
 // a path in it is built. Throws StepFailure naming the folder and the reason when
@@ -17,8 +18,15 @@ QString toolPath(EmbeddedTool tool);
 // carries none.
 QByteArrayView toolBytes(EmbeddedTool tool);
 
+// Runs `tool` from the temporary folder with `arguments`, hidden, and waits for
+// it. A tool that fails (cannot be started, ends with a status other than 0 or by
+// a signal) throws StepFailure with what the tool said last on its error channel,
+// which names the file and the reason ("nconvert: cannot write '/home/ana/out/
+// joined.png': No space left on device"), or with how it ended when it said
+// nothing. The join still looks at the files a tool wrote, never at this alone.
+void runTool(EmbeddedTool tool, const QStringList& arguments);
+
 // Has the converter write `path` again beside it in `format` ("bmp" or "png"),
-// hidden, and waits for it. The exit code is not used: the join looks at the
-// files the converter writes. `composed` says that `path` is the join's own
-// composed bitmap, which the converter then takes at any height.
+// as runTool does. `composed` says that `path` is the join's own composed
+// bitmap, which the converter then takes at any height.
 void runConverter(const QString& format, const QString& path, bool composed = false);

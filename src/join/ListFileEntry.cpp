@@ -15,16 +15,26 @@ QString visiblePath(const QString& path) {
     QString shown;
     for (const QChar c : path) {
         switch (c.unicode()) {
-        case '\n': shown += QStringLiteral("\\n"); break;
-        case '\r': shown += QStringLiteral("\\r"); break;
-        case '\t': shown += QStringLiteral("\\t"); break;
-        case '\v': shown += QStringLiteral("\\v"); break;
-        case '\f': shown += QStringLiteral("\\f"); break;
-        default:
-            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-                shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-            else
-                shown += c;
+            case '\n':
+                shown += QStringLiteral("\\n");
+                break;
+            case '\r':
+                shown += QStringLiteral("\\r");
+                break;
+            case '\t':
+                shown += QStringLiteral("\\t");
+                break;
+            case '\v':
+                shown += QStringLiteral("\\v");
+                break;
+            case '\f':
+                shown += QStringLiteral("\\f");
+                break;
+            default:
+                if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                    shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+                else
+                    shown += c;
         }
     }
     return shown;
@@ -34,11 +44,13 @@ QString visiblePath(const QString& path) {
 
 QString listFileEntryProblem(const QString& path) {
     if (path.contains(QLatin1Char('\n')))
-        return QStringLiteral("its name holds a line break, which the joiner's list of pictures "
-                              "cannot carry; rename the file to join it");
+        return QStringLiteral(
+            "its name holds a line break, which the joiner's list of pictures "
+            "cannot carry; rename the file to join it");
     if (!path.isEmpty() && droppedAtLineEnd(path.back()))
-        return QStringLiteral("its name ends with white space, which the joiner's list of "
-                              "pictures cannot carry; rename the file to join it");
+        return QStringLiteral(
+            "its name ends with white space, which the joiner's list of "
+            "pictures cannot carry; rename the file to join it");
     return {};
 }
 

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QScopeGuard>
 
 #include <cmath>
 #include <limits>
@@ -254,6 +255,9 @@ void ReducedSizeJoin::writeStrip(int saveStep) {
 void ReducedSizeJoin::convertResult(const QString& bitmapPath) {
     const QString picturePath = dotSplit(bitmapPath).stem + QStringLiteral("png");
     const ResultFile result(picturePath);  // the converter writes it anew
+    // What the converter wrote counts even when it then failed.
+    const auto record = qScopeGuard([&] {
+        if (result.written()) m_written << picturePath;
+    });
     runConverter(QStringLiteral("png"), bitmapPath, true);
-    if (result.written()) m_written << picturePath;
 }

@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <cstdio>
+
 namespace {
 
 constexpr int kPollMs = 100;
@@ -15,6 +17,8 @@ constexpr int kPollMs = 100;
 constexpr int kStopSliceMs = 20;
 // How long a child that was ended (SIGKILL) may take to be gone.
 constexpr int kKilledWaitMs = 1000;
+// How much of what a child says on its error channel is kept.
+constexpr qsizetype kKeptErrorBytes = 4096;
 
 // The child being waited for at this moment. There is one user-interface thread,
 // and only a join runs children, one at a time.
@@ -48,16 +52,29 @@ int effectiveWindowStyle(int windowStyle) {
 
 int RunAndWait(const QString& program, const QStringList& arguments, int windowStyle) {
     static_cast<void>(effectiveWindowStyle(windowStyle));
+    return runChild(program, arguments).exitCode;
+}
 
+ChildRun runChild(const QString& program, const QStringList& arguments) {
     QProcess child;
     child.setProgram(program);
     child.setArguments(arguments);
-    // The tools talk only through the files they write; their messages go where
-    // ours go, and they read nothing from us.
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    // The tools talk through the files they write and, when they fail, one line on
+    // their error channel, which is kept (and passed on to ours); their output goes
+    // where ours goes, and they read nothing from us.
+    child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     child.setStandardInputFile(QProcess::nullDevice());
+    QByteArray said;
+    const auto keepWhatItSays = [&] {
+        const QByteArray piece = child.readAllStandardError();
+        if (piece.isEmpty()) return;
+        std::fwrite(piece.constData(), 1, static_cast<std::size_t>(piece.size()), stderr);
+        said += piece;
+        if (said.size() > kKeptErrorBytes) said.remove(0, said.size() - kKeptErrorBytes);
+    };
+    QObject::connect(&child, &QProcess::readyReadStandardError, &child, keepWhatItSays);
     child.start(QIODevice::ReadOnly);
-    if (!child.waitForStarted(-1)) return kRunErrorBase + startErrorNumber(program);
+    if (!child.waitForStarted(-1)) return {kRunErrorBase + startErrorNumber(program), {}};
 
     const WaitedChild waited(child);
     if (QCoreApplication::instance() == nullptr) {
@@ -67,8 +84,10 @@ int RunAndWait(const QString& program, const QStringList& arguments, int windowS
         // comes; the poll looks again at least every 100 ms.
         handleEventsUntil([&] { return child.state() == QProcess::NotRunning; }, kPollMs);
     }
-    if (child.exitStatus() == QProcess::CrashExit) return -1;
-    return child.exitCode();
+    keepWhatItSays();
+    while (said.endsWith('\n') || said.endsWith('\r')) said.chop(1);
+    const int exitCode = child.exitStatus() == QProcess::CrashExit ? -1 : child.exitCode();
+    return {exitCode, QString::fromUtf8(said)};
 }
 
 void stopWaitedChild(Clock& clock, int graceMs) {

@@ -25,6 +25,18 @@ int effectiveWindowStyle(int windowStyle);
 // nothing is started.
 int RunAndWait(const QString& program, const QStringList& arguments, int windowStyle = 6);
 
+// How a child run by runChild ended.
+struct ChildRun {
+    // The exit code as RunAndWait gives it (-1 when a signal ended the child).
+    int exitCode = 0;
+    // The last lines the child wrote to its error channel (at most 4 KiB, the
+    // newest kept), without the final line end. They are passed on to ours too.
+    QString errorText;
+};
+
+// RunAndWait, keeping what the child said on its error channel.
+ChildRun runChild(const QString& program, const QStringList& arguments);
+
 // Stops the child that RunAndWait is waiting for, if any (as closing the window
 // in the middle of a join does): asks it to stop (SIGTERM), which lets a tool
 // remove its partial output, and gives it up to `graceMs` by `clock` to end; a

@@ -1,15 +1,20 @@
 #include "JoinFixture.h"
 #include "imaging/PngDecodeForTest.h"
 #include "imaging/PngRowWriter.h"
+#include "join/EmbeddedTools.h"
 #include "join/JoinImages.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <QGuiApplication>
 #include <QPalette>
 
 #include <algorithm>
+#include <cmath>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -515,6 +520,119 @@ TEST_F(JoinImagesTest, NameTheJoinersListCannotCarryIsReportedNotJoinedAsAnother
                 << c.desc;
         }
         QFile::remove(odd);
+    }
+}
+
+// The system refuses writes past a file size while it is in force, for this process
+// and the tools it starts, as a full disk does (EFBIG "File too large" in place of
+// ENOSPC "No space left on device").
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = m_saved;
+        small.rlim_cur = bytes;
+        m_ok = setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_saved{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_ok = false;
+};
+
+QStringList entriesOf(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+
+TEST_F(JoinImagesTest, WriteThatFailsHalfwayIsReportedWithItsReasonAndLeavesNothing) {
+    // The limit lets the tools be written to the temporary folder; each side is
+    // worked out from it.
+    const auto toolBytes = std::max(embeddedToolBytes(EmbeddedTool::Joiner).size(),
+                                    embeddedToolBytes(EmbeddedTool::Converter).size());
+    const rlim_t limit = static_cast<rlim_t>(toolBytes) + (rlim_t{1} << 20);
+    const auto side = [&](double share) {
+        return static_cast<int>(std::sqrt(static_cast<double>(limit) * share / 4.0));
+    };
+    // Noise does not compress: two such pictures make a result larger than the limit.
+    std::uint32_t seed = 1;
+    const auto noise = [&seed](int, std::uint8_t* rgba, int width) {
+        for (int x = 0; x < width * 4; ++x)
+            rgba[x] = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+    };
+    const int n = side(0.6);
+    const QString noiseA = largePicture(QStringLiteral("noise-a.png"), n, n,
+                                        [&](int y, std::uint8_t* p) { noise(y, p, n); });
+    const QString noiseB = largePicture(QStringLiteral("noise-b.png"), n, n,
+                                        [&](int y, std::uint8_t* p) { noise(y, p, n); });
+    // One colour compresses to little, but its bitmap is larger than the limit.
+    const int f = side(1.2);
+    const QString flat = largePicture(QStringLiteral("flat.png"), f, f,
+                                      [&](int, std::uint8_t* p) { fill(p, f, kRed); });
+    const struct {
+        const char* desc;
+        bool reduced;
+        QStringList items;
+        QList<int> steps;
+        QStringList files;  // for each step, the file or folder that could not be written
+    } cases[] = {
+        {"full-sized: the joiner's result",
+         false,
+         {noiseA, noiseB},
+         {314},
+         {out(QStringLiteral("joined.png"))}},
+        // The canvas keeps what is drawn in the temporary folder, so the second
+        // picture cannot be drawn, and then the canvas cannot be saved.
+        {"reduced-size: the canvas and the composed bitmap",
+         true,
+         {noiseA, noiseB},
+         {238, 248},
+         {tempFolder(), out(QStringLiteral("joined.bmp"))}},
+        {"reduced-size: the converter's bitmap of a picture",
+         true,
+         {flat},
+         {172},
+         {tempFolder() + QStringLiteral("/flat.bmp")}},
+    };
+    for (const auto& c : cases) {
+        errors.reports.clear();
+        controls.reduced = c.reduced;
+        controls.list.items = c.items;
+        QStringList written;
+        {
+            const FileSizeLimit limited(limit);
+            ASSERT_TRUE(limited.ok());
+            written = join();
+        }
+        EXPECT_TRUE(written.isEmpty()) << c.desc;
+        ASSERT_EQ(joinSteps(), c.steps) << c.desc;
+        for (int i = 0; i < c.steps.size(); ++i) {
+            const QString& description = errors.reports[i].description;
+            EXPECT_TRUE(description.contains(c.files[i]))
+                << c.desc << ": " << description.toStdString();
+            EXPECT_TRUE(description.contains(QStringLiteral("File too large")))
+                << c.desc << ": " << description.toStdString();
+        }
+        // Nothing half-written: no result, no composed bitmap, no hidden partial file.
+        EXPECT_EQ(entriesOf(controls.outputFolder), QStringList{}) << c.desc;
+        // In the temporary folder only what a join keeps: the list, the copies of
+        // the inputs and the scaled copies (NNN.bmp).
+        QStringList scratch = entriesOf(tempFolder());
+        scratch.removeIf([](const QString& name) {
+            static const QRegularExpression kept(
+                QStringLiteral("^(filelist\\.txt|[a-z-]+\\.png|[0-9]{3}\\.bmp)$"));
+            return kept.match(name).hasMatch();
+        });
+        EXPECT_EQ(scratch, QStringList{}) << c.desc;
     }
 }
 

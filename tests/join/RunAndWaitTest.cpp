@@ -77,6 +77,28 @@ TEST(RunAndWait, ChildThatEndsAtOnceIsWaitedForAndItsCodeReturned) {
     EXPECT_EQ(RunAndWait(QStringLiteral("/bin/false"), {}), 1);
 }
 
+TEST(RunAndWait, WhatTheChildSaysOnItsErrorChannelIsKeptNewestFirstWithinFourKiB) {
+    const struct {
+        const char* desc;
+        QString script;
+        int exitCode;
+        QString said;
+    } cases[] = {
+        {"two lines, output not kept",
+         QStringLiteral("echo out; echo first >&2; echo last >&2; exit 3"), 3,
+         QStringLiteral("first\nlast")},
+        {"nothing said", QStringLiteral("exit 0"), 0, QString()},
+        {"much said: the newest 4 KiB",
+         QStringLiteral("{ head -c 10000 /dev/zero | tr '\\0' x; echo; echo end; } >&2; exit 1"), 1,
+         QString(4096 - 5, QLatin1Char('x')) + QStringLiteral("\nend")},
+    };
+    for (const auto& c : cases) {
+        const ChildRun run = runChild(kShell, {QStringLiteral("-c"), c.script});
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.desc;
+        EXPECT_EQ(run.errorText.toStdString(), c.said.toStdString()) << c.desc;
+    }
+}
+
 TEST(RunAndWait, WindowEventsAreHandledWhileTheChildRuns) {
     // The child waits for a file that only a timer of ours creates, so it can end
     // (code 0) only if our events are handled during the wait. It gives up with
