@@ -22,6 +22,10 @@ void expectCleanRefusal(const Status& status, const std::string& path) {
     const std::string prefix = "cannot read picture '" + path + "': ";
     fuzzExpect(status.message().rfind(prefix, 0) == 0 && status.message().size() > prefix.size(),
                "a refusal that does not name the file and the reason: " + status.message());
+    // The file is there and readable: only its bytes can be at fault.
+    fuzzExpect(isDataFault(status.kind()), std::string("a refusal of the data as ") +
+                                               statusKindName(status.kind()) + ": " +
+                                               status.message());
 }
 
 // FNV-1a over every row handed out, and whether the reading ended in a refusal.
@@ -55,6 +59,8 @@ Reading readAll(const std::string& path, std::uint32_t bandRows) {
     }
     const Status tooMany = reader->readRows(band.data(), stride, 1);
     fuzzExpect(!tooMany.ok(), "a reader handed out a row past the last");
+    fuzzExpect(tooMany.kind() == StatusKind::Internal,
+               std::string("a row past the last refused as ") + statusKindName(tooMany.kind()));
     return reading;
 }
 

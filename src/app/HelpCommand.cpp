@@ -1,7 +1,7 @@
 #include "app/HelpCommand.h"
 
+#include "app/ApplicationTitle.h"
 #include "app/ErrorTags.h"
-#include "app/Helpers.h"
 #include "app/Procedure.h"
 #include "app/ProductInfo.h"
 #include "app/Services.h"
@@ -19,7 +19,7 @@ QString helpText() {
 void helpCommand(const Services& services) {
     Procedure procedure(services.errors, QString::fromLatin1(ErrorTags::kHelp));
     procedure.step(100, [&] {
-        services.dialogs.showMessage(helpText(), applicationTitle(), MessageButtons::Ok,
-                                     MessageIcon::None);
+        services.dialogs.showMessage(helpText(), services.applicationTitle.text(),
+                                     MessageButtons::Ok, MessageIcon::None);
     });
 }

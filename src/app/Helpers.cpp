@@ -1,35 +1,20 @@
 #include "app/Helpers.h"
 
+#include "app/ApplicationTitle.h"
 #include "app/ErrorReport.h"
 #include "app/FileList.h"
 #include "app/ProductInfo.h"
 #include "platform/EventLoop.h"
+#include "platform/SpecialFolders.h"
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace {
 
 constexpr int kDesktopFolderId = 0;
 constexpr int kFolderBufferLength = 512;
 constexpr int kLongestAppTitle = 40;
-
-// The desktop's own special-folder service. Only the desktop is known here.
-QString xdgSpecialFolder(int folderId) {
-    if (folderId != kDesktopFolderId) return {};
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-}
-
-std::function<QString(int)>& specialFolderService() {
-    static std::function<QString(int)> service = xdgSpecialFolder;
-    return service;
-}
-
-QString& storedApplicationTitle() {
-    static QString title = QString::fromLatin1(ProductInfo::kProductTitle);
-    return title;
-}
 
 // Replaces each pair of separators by one, in one left-to-right pass, so three in
 // a row become two.
@@ -72,12 +57,8 @@ bool IsDirectory(const QString& path) {
     return QFileInfo(path).isDir();
 }
 
-void setSpecialFolderService(std::function<QString(int)> service) {
-    specialFolderService() = service ? std::move(service) : xdgSpecialFolder;
-}
-
-QString GetSpecialFolderPath(int folderId) {
-    const QString location = specialFolderService()(folderId);
+QString GetSpecialFolderPath(SpecialFolders& folders, int folderId) {
+    const QString location = folders.folderPath(folderId);
     if (location.isEmpty()) return {};
     // A path too long for the buffer is kept whole rather than cut.
     QString buffer = location + QChar(0);
@@ -87,8 +68,8 @@ QString GetSpecialFolderPath(int folderId) {
     return buffer;
 }
 
-QString GetDesktopFolder() {
-    const QString buffer = GetSpecialFolderPath(kDesktopFolderId);
+QString GetDesktopFolder(SpecialFolders& folders) {
+    const QString buffer = GetSpecialFolderPath(folders, kDesktopFolderId);
     const qsizetype end = buffer.lastIndexOf(QChar(0));
     if (end < 0) throw StepFailure(QStringLiteral("The desktop folder could not be found."));
     return buffer.left(end) + QLatin1Char('/');
@@ -105,11 +86,9 @@ QString shortAppTitle(const QString& productTitle) {
     return title;
 }
 
-void SetShortAppTitle() {
-    storedApplicationTitle() = shortAppTitle(QString::fromLatin1(ProductInfo::kProductTitle));
+void SetShortAppTitle(ApplicationTitle& title) {
+    title.set(shortAppTitle(QString::fromLatin1(ProductInfo::kProductTitle)));
 }
-
-QString applicationTitle() { return storedApplicationTitle(); }
 
 QString NormalizePath(const QString& path, PathStyle style) {
     if (style == PathStyle::Posix) return collapseSeparatorPairs(path, QLatin1Char('/'));

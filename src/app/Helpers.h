@@ -3,9 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
-
+class ApplicationTitle;
 class FileList;
+class SpecialFolders;
 
 // How paths are written: the program runs with POSIX paths ("/"); the Windows
 // style ("\", with network paths) is kept so the path rules can be checked
@@ -17,24 +17,17 @@ bool PathExists(const QString& path);
 // True when the path is a folder; false on any failure.
 bool IsDirectory(const QString& path);
 
-// The folder of the special-folder service with `folderId` (0: the desktop) in a
-// 512-character buffer: the path, a NUL, then blanks. Empty when the service fails.
-QString GetSpecialFolderPath(int folderId);
+// The special folder `folderId` (0: the desktop) of `folders` in a 512-character
+// buffer: the path, a NUL, then blanks. Empty when there is no such folder.
+QString GetSpecialFolderPath(SpecialFolders& folders, int folderId);
 // The desktop folder followed by "/". Throws StepFailure when there is none.
-QString GetDesktopFolder();
-
-// The special-folder service that GetSpecialFolderPath asks: the folder's path, or
-// an empty text when it has none. An empty function restores the desktop's own
-// service (the XDG folders); tests hand in a service that fails.
-void setSpecialFolderService(std::function<QString(int folderId)> service);
+QString GetDesktopFolder(SpecialFolders& folders);
 
 // The product title shortened at word ends (always at least once) to at most 40
 // characters; a title without a blank stays whole.
 QString shortAppTitle(const QString& productTitle);
 // Makes shortAppTitle(product title) the application title.
-void SetShortAppTitle();
-// The title of message boxes and prompts that name no title of their own.
-QString applicationTitle();
+void SetShortAppTitle(ApplicationTitle& title);
 
 // Collapses doubled separators in one left-to-right pass; in the Windows style a
 // network path keeps exactly two leading backslashes.

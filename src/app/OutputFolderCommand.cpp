@@ -4,7 +4,7 @@
 #include "app/Procedure.h"
 #include "app/Services.h"
 #include "app/SettingsStore.h"
-#include "scan/FolderPicker.h"
+#include "platform/FolderPicker.h"
 
 #include <utility>
 

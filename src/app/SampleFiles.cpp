@@ -1,5 +1,6 @@
 #include "app/SampleFiles.h"
 
+#include "app/ApplicationTitle.h"
 #include "app/ErrorTags.h"
 #include "app/FileList.h"
 #include "app/Helpers.h"
@@ -7,8 +8,8 @@
 #include "app/Services.h"
 #include "app/SettingsStore.h"
 #include "platform/Dialogs.h"
+#include "platform/FileListing.h"
 #include "platform/Shell.h"
-#include "scan/FileListing.h"
 
 #include <QStringList>
 
@@ -44,7 +45,7 @@ void LoadSampleFiles(const Services& services, FileList& fileList) {
     const MessageAnswer answer = services.dialogs.showMessage(
         QStringLiteral("Would you like this software to open the folder where these sample "
                        "files are stored (so that you can view them before working with them)?"),
-        applicationTitle(), MessageButtons::YesNo, MessageIcon::None);
+        services.applicationTitle.text(), MessageButtons::YesNo, MessageIcon::None);
     if (answer == MessageAnswer::Yes)
         services.shell.openFolder(sampleFolder(services.applicationFolder) + QLatin1Char('/'));
 }

@@ -8,6 +8,8 @@ class Shell;
 class Clock;
 class RandomSource;
 class ErrorReporter;
+class SpecialFolders;
+class ApplicationTitle;
 
 // The services the window and its commands are built with. main() makes the real
 // ones; tests hand in their own store file and fakes.
@@ -18,5 +20,7 @@ struct Services {
     Clock& clock;
     RandomSource& random;
     ErrorReporter& errors;
+    SpecialFolders& specialFolders;
+    ApplicationTitle& applicationTitle;
     QString applicationFolder;  // the folder of the running executable, no final "/"
 };

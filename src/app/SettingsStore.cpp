@@ -1,6 +1,7 @@
 #include "app/SettingsStore.h"
 
 #include "app/ProductInfo.h"
+#include "platform/FileProbe.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,12 +13,7 @@
 #include <cerrno>
 #include <cfenv>
 #include <cmath>
-#include <cstring>
 #include <limits>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -28,41 +24,38 @@ QString groupKey(const QString& key) {
 // The system's words for an error number, in lower case after a colon
 // ("permission denied").
 QString systemReason(int error) {
-    QString text = QString::fromLocal8Bit(std::strerror(error));
+    QString text = systemErrorText(error);
     if (!text.isEmpty()) text[0] = text[0].toLower();
     return text;
-}
-
-// Opens `filePath` for reading, or for reading and writing, without waiting and
-// without changing it, and closes it again. 0, or the error number of the failure.
-int openError(const QString& filePath, int access) {
-    const int fd =
-        ::open(QFile::encodeName(filePath).constData(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    ::close(fd);
-    return 0;
 }
 
 // Why the store file may not be opened at all, found from what stands at its
 // path; empty for a regular file or nothing (a first run) there. Only the kind of
 // the entry is looked at: opening a named pipe would wait for a writer forever.
 QString refusalReason(const QString& filePath) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(filePath).constData(), &info) != 0) {
-        // Missing, or a file where a folder of the path should be: nothing is
-        // stored yet, and a save names what is in the way.
-        return errno == ENOENT || errno == ENOTDIR ? QString() : systemReason(errno);
+    const EntryProbe entry = probeEntry(filePath);
+    switch (entry.kind) {
+        case EntryKind::Missing:
+            // Missing, or a file where a folder of the path should be: nothing is
+            // stored yet, and a save names what is in the way.
+            return entry.error == ENOENT || entry.error == ENOTDIR ? QString()
+                                                                   : systemReason(entry.error);
+        case EntryKind::RegularFile:
+            return {};
+        case EntryKind::Folder:
+            return QStringLiteral("a folder of that name is in the way");
+        case EntryKind::NamedPipe:
+            return QStringLiteral("a named pipe is in the file's place");
+        case EntryKind::Socket:
+            return QStringLiteral("a socket is in the file's place");
+        default:
+            return QStringLiteral("a device is in the file's place");
     }
-    if (S_ISREG(info.st_mode)) return {};
-    if (S_ISDIR(info.st_mode)) return QStringLiteral("a folder of that name is in the way");
-    if (S_ISFIFO(info.st_mode)) return QStringLiteral("a named pipe is in the file's place");
-    if (S_ISSOCK(info.st_mode)) return QStringLiteral("a socket is in the file's place");
-    return QStringLiteral("a device is in the file's place");
 }
 
 // Why an existing store file could not be read.
 QString readFailureReason(const QString& filePath) {
-    const int error = openError(filePath, O_RDONLY);
+    const int error = openingError(filePath, OpenAccess::Read);
     return error != 0 ? systemReason(error) : QStringLiteral("the file could not be read");
 }
 
@@ -89,7 +82,7 @@ QString saveFailureReason(const QString& filePath) {
     }
     // The store is only written over a file that may be read and written.
     if (file.exists()) {
-        const int error = openError(filePath, O_RDWR);
+        const int error = openingError(filePath, OpenAccess::ReadWrite);
         if (error != 0) return systemReason(error);
     }
     return QStringLiteral("the file could not be written (the disk may be full)");

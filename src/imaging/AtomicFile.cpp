@@ -34,18 +34,18 @@ Status AtomicFile::checkTarget() const {
     // Nothing there (or nothing to be seen): creating the file tells what is wrong.
     if (lstat(m_path.c_str(), &info) != 0) return Status::success();
     if (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) return Status::success();
-    return failure(notRegularFileReason(info.st_mode));
+    return failure(StatusKind::InputOutput, notRegularFileReason(info.st_mode));
 }
 
 AtomicFile::~AtomicFile() { discard(); }
 
-Status AtomicFile::failure(const std::string& reason) const {
-    return Status::failure("cannot write '" + m_path + "': " + reason);
+Status AtomicFile::failure(StatusKind kind, const std::string& reason) const {
+    return Status::failure(kind, "cannot write '" + m_path + "': " + reason);
 }
 
 Status AtomicFile::failWithErrno(int error) {
     discard();
-    return failure(std::strerror(error));
+    return failure(StatusKind::InputOutput, std::strerror(error));
 }
 
 Status AtomicFile::open(const std::string& path) {
@@ -55,7 +55,8 @@ Status AtomicFile::open(const std::string& path) {
     const std::string folder =
         slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty() || name == "." || name == "..") return failure("the name is not a file name");
+    if (name.empty() || name == "." || name == "..")
+        return failure(StatusKind::InputOutput, "the name is not a file name");
     if (Status s = checkTarget(); !s) return s;
     // Created like any new file (0666 less the umask), but never over an existing one.
     // Recorded as it is created, so that a stop removes it (see StopSignals.h).
@@ -73,11 +74,11 @@ Status AtomicFile::open(const std::string& path) {
     }
     const int error = errno;
     m_tempPath.clear();
-    return failure(std::strerror(error));
+    return failure(StatusKind::InputOutput, std::strerror(error));
 }
 
 Status AtomicFile::write(const void* data, std::size_t size) {
-    if (m_fd < 0) return failure("the file is not open");
+    if (m_fd < 0) return failure(StatusKind::Internal, "the file is not open");
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     if (m_buffer.size() + size <= bufferCapacity) {
         m_buffer.insert(m_buffer.end(), bytes, bytes + size);
@@ -115,7 +116,7 @@ Status AtomicFile::flushBuffer() {
 }
 
 Status AtomicFile::commit() {
-    if (m_fd < 0) return failure("the file is not open");
+    if (m_fd < 0) return failure(StatusKind::Internal, "the file is not open");
     if (Status flushed = flushBuffer(); !flushed) return flushed;
     // The data reaches the disk before the file takes the target's name, so a power cut
     // leaves the old file or the complete new one, never an empty or partial file under
@@ -138,7 +139,7 @@ Status AtomicFile::commit() {
             ::unlink(m_tempPath.c_str());
             partial.forget(m_tempPath);
             m_tempPath.clear();
-            return failure(std::strerror(error));
+            return failure(StatusKind::InputOutput, std::strerror(error));
         }
         partial.forget(m_tempPath);
     }

@@ -30,7 +30,7 @@ public:
     bool isOpen() const { return m_fd >= 0; }
     const std::string& path() const { return m_path; }
     // "cannot write '<path>': <reason>"
-    Status failure(const std::string& reason) const;
+    Status failure(StatusKind kind, const std::string& reason) const;
 
 private:
     // Refuses a target that exists and is neither a regular file nor a symbolic link.

@@ -1,7 +1,7 @@
 #include "imaging/AtomicFileRows.h"
 
-Status AtomicFileRows::failure(const std::string& reason) const {
-    return Status::failure("cannot write '" + m_path + "': " + reason);
+Status AtomicFileRows::failure(StatusKind kind, const std::string& reason) const {
+    return Status::failure(kind, "cannot write '" + m_path + "': " + reason);
 }
 
 std::string AtomicFileRows::sizeText() const {
@@ -15,7 +15,8 @@ Status AtomicFileRows::declare(const std::string& path, std::uint32_t width, std
     m_height = height;
     m_rowsWritten = 0;
     m_failed = true;
-    if (width == 0 || height == 0) return failure("the picture is empty (" + sizeText() + ")");
+    if (width == 0 || height == 0)
+        return failure(StatusKind::Internal, "the picture is empty (" + sizeText() + ")");
     return Status::success();
 }
 
@@ -26,17 +27,19 @@ Status AtomicFileRows::create() {
 }
 
 Status AtomicFileRows::admit(std::uint32_t rowCount) {
-    if (m_failed) return failure("the writer is not open");
+    if (m_failed) return failure(StatusKind::Internal, "the writer is not open");
     if (rowCount > m_height - m_rowsWritten)
-        return fail(failure("more rows than the " + std::to_string(m_height) + " of the picture"));
+        return fail(failure(StatusKind::Internal,
+                            "more rows than the " + std::to_string(m_height) + " of the picture"));
     return Status::success();
 }
 
 Status AtomicFileRows::checkComplete() {
-    if (m_failed) return failure("the writer is not open");
+    if (m_failed) return failure(StatusKind::Internal, "the writer is not open");
     if (m_rowsWritten != m_height)
-        return fail(failure("only " + std::to_string(m_rowsWritten) + " of " +
-                            std::to_string(m_height) + " rows were given"));
+        return fail(failure(StatusKind::Internal, "only " + std::to_string(m_rowsWritten) + " of " +
+                                                      std::to_string(m_height) +
+                                                      " rows were given"));
     return Status::success();
 }
 

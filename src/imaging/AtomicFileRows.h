@@ -28,7 +28,7 @@ public:
 
     AtomicFile& file() { return m_file; }
     // "cannot write '<path>': <reason>" before the file is open, too.
-    Status failure(const std::string& reason) const;
+    Status failure(StatusKind kind, const std::string& reason) const;
     // "<width> x <height> pixels", for messages about the picture's size.
     std::string sizeText() const;
 

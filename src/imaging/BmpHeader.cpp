@@ -36,11 +36,13 @@ Status compressionFailure(const InputFile& file, std::uint32_t compression) {
     switch (compression) {
         case kJpeg:
         case kPng:
-            return file.failure("bitmaps that hold JPEG or PNG data are not supported");
+            return file.failure(StatusKind::Unsupported,
+                                "bitmaps that hold JPEG or PNG data are not supported");
         default:
             break;
     }
-    return file.failure("unknown bitmap compression " + std::to_string(compression));
+    return file.failure(StatusKind::Unsupported,
+                        "unknown bitmap compression " + std::to_string(compression));
 }
 
 }  // namespace
@@ -53,8 +55,9 @@ Status readBmpLayout(InputFile& file, BmpLayout& layout) {
     const bool core = infoBytes == kCoreHeaderBytes;
     if (!core && infoBytes != kInfoHeaderBytes && infoBytes != 52 && infoBytes != 56 &&
         infoBytes != 108 && infoBytes != 124)
-        return file.failure("bitmap header of " + std::to_string(infoBytes) +
-                            " bytes is not supported");
+        return file.failure(
+            StatusKind::Unsupported,
+            "bitmap header of " + std::to_string(infoBytes) + " bytes is not supported");
     if (Status s = file.readAt(kFileHeaderBytes, header + kFileHeaderBytes, infoBytes); !s)
         return s;
     const std::uint8_t* info = header + kFileHeaderBytes;
@@ -73,29 +76,30 @@ Status readBmpLayout(InputFile& file, BmpLayout& layout) {
         coloursUsed = get32(info + 32);
     }
     if (width <= 0 || height == 0 || height == INT32_MIN)
-        return file.failure("the bitmap claims " + std::to_string(width) + " x " +
-                            std::to_string(height) + " pixels");
+        return file.failure(StatusKind::Damaged, "the bitmap claims " + std::to_string(width) +
+                                                     " x " + std::to_string(height) + " pixels");
     layout.bottomUp = height > 0;
     layout.width = static_cast<std::uint32_t>(width);
     layout.height = static_cast<std::uint32_t>(height > 0 ? height : -height);
 
     const unsigned bits = layout.bitsPerPixel;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-        return file.failure("bitmaps with " + std::to_string(bits) +
-                            " bits a pixel are not supported");
+        return file.failure(StatusKind::Unsupported, "bitmaps with " + std::to_string(bits) +
+                                                         " bits a pixel are not supported");
     layout.runLength = compression == kRle8 || compression == kRle4;
     if (layout.runLength) {
         const unsigned needed = compression == kRle8 ? 8 : 4;
         if (bits != needed)
-            return file.failure("run-length compression of " + std::to_string(needed) +
-                                "-bit indices needs " + std::to_string(needed) +
-                                " bits a pixel, not " + std::to_string(bits));
+            return file.failure(StatusKind::Damaged,
+                                "run-length compression of " + std::to_string(needed) +
+                                    "-bit indices needs " + std::to_string(needed) +
+                                    " bits a pixel, not " + std::to_string(bits));
         // Its rows, and the jumps between them, run upwards from the bottom row.
         if (!layout.bottomUp)
-            return file.failure(
-                "a run-length compressed bitmap must be stored bottom-up, "
-                "but its height is " +
-                std::to_string(height));
+            return file.failure(StatusKind::Damaged,
+                                "a run-length compressed bitmap must be stored bottom-up, "
+                                "but its height is " +
+                                    std::to_string(height));
     } else if (!layout.bottomUp && compression != kRgb && compression != kBitFields &&
                compression != kAlphaBitFields) {
         return compressionFailure(file, compression);
@@ -105,8 +109,9 @@ Status readBmpLayout(InputFile& file, BmpLayout& layout) {
     std::uint64_t headerEnd = kFileHeaderBytes + infoBytes;
     if (compression == kBitFields || compression == kAlphaBitFields) {
         if (bits != 16 && bits != 32)
-            return file.failure("channel masks need 16 or 32 bits a pixel, not " +
-                                std::to_string(bits));
+            return file.failure(
+                StatusKind::Damaged,
+                "channel masks need 16 or 32 bits a pixel, not " + std::to_string(bits));
         const std::uint32_t maskBytes = compression == kAlphaBitFields ? 16 : 12;
         if (infoBytes == kInfoHeaderBytes) {
             if (Status s = file.readAt(headerEnd, header + headerEnd, maskBytes); !s) return s;
@@ -120,7 +125,7 @@ Status readBmpLayout(InputFile& file, BmpLayout& layout) {
         if (!validMask(layout.redMask, bits) || !validMask(layout.greenMask, bits) ||
             !validMask(layout.blueMask, bits) ||
             (layout.alphaMask != 0 && !validMask(layout.alphaMask, bits)))
-            return file.failure("the bitmap's channel masks are not valid");
+            return file.failure(StatusKind::Damaged, "the bitmap's channel masks are not valid");
     } else if (compression != kRgb && !layout.runLength) {
         return compressionFailure(file, compression);
     } else if (bits == 16) {
@@ -149,17 +154,18 @@ Status readBmpLayout(InputFile& file, BmpLayout& layout) {
     }
 
     if (layout.pixelOffset < headerEnd)
-        return file.failure("the bitmap's pixel data offset " + std::to_string(layout.pixelOffset) +
-                            " points into its header");
+        return file.failure(StatusKind::Damaged, "the bitmap's pixel data offset " +
+                                                     std::to_string(layout.pixelOffset) +
+                                                     " points into its header");
     const std::uint64_t size = file.size();
     // Compressed data has no size to check beforehand: its reader stops at the file's end.
     if (layout.runLength) {
         if (layout.pixelOffset >= size)
-            return file.failure(
-                "the file is truncated: its run-length data would start at "
-                "offset " +
-                std::to_string(layout.pixelOffset) + ", but the file has only " +
-                std::to_string(size) + " bytes");
+            return file.failure(StatusKind::Truncated,
+                                "the file is truncated: its run-length data would start at "
+                                "offset " +
+                                    std::to_string(layout.pixelOffset) +
+                                    ", but the file has only " + std::to_string(size) + " bytes");
         return Status::success();
     }
     layout.fileStride = (std::uint64_t{layout.width} * bits + 31) / 32 * 4;
@@ -167,9 +173,11 @@ Status readBmpLayout(InputFile& file, BmpLayout& layout) {
     const std::uint64_t lastRowBytes = (std::uint64_t{layout.width} * bits + 7) / 8;
     if (layout.pixelOffset > size || lastRowBytes > size - layout.pixelOffset ||
         layout.height - 1 > (size - layout.pixelOffset - lastRowBytes) / layout.fileStride)
-        return file.failure("the file is truncated: its header claims " +
-                            std::to_string(layout.width) + " x " + std::to_string(layout.height) +
-                            " pixels from offset " + std::to_string(layout.pixelOffset) +
-                            ", more than its " + std::to_string(size) + " bytes hold");
+        return file.failure(StatusKind::Truncated,
+                            "the file is truncated: its header claims " +
+                                std::to_string(layout.width) + " x " +
+                                std::to_string(layout.height) + " pixels from offset " +
+                                std::to_string(layout.pixelOffset) + ", more than its " +
+                                std::to_string(size) + " bytes hold");
     return Status::success();
 }

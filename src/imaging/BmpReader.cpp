@@ -142,7 +142,7 @@ Status BmpReader::decodeRows(std::uint8_t* rgba, std::size_t stride, std::uint32
     try {
         if (m_band.size() < bandBytes) m_band.resize(static_cast<std::size_t>(bandBytes));
     } catch (const std::bad_alloc&) {
-        return failure("not enough memory to read the picture");
+        return failure(StatusKind::OutOfMemory, "not enough memory to read the picture");
     }
     const std::uint64_t offset = m_layout.pixelOffset + firstStored * fileStride;
     if (Status s = m_file.readAt(offset, m_band.data(), static_cast<std::size_t>(bandBytes)); !s)

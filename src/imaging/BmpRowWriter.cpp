@@ -47,14 +47,15 @@ Status BmpRowWriter::open(const std::string& path, std::uint32_t width, std::uin
     const bool sizesFit = fileBytes <= 0xffffffffu;
     // The height is stored negated (top-down) in 32 signed bits.
     if (height > 0x7fffffffu || (!sizesFit && !beyondFourGiB))
-        return d.rows.failure("the picture is too large for a bitmap file of at most 4 GiB (" +
-                              d.rows.sizeText() + ")");
+        return d.rows.failure(StatusKind::TooLarge,
+                              "the picture is too large for a bitmap file of at most 4 GiB (" +
+                                  d.rows.sizeText() + ")");
     d.rowBytes = std::size_t{width} * 4u;
     try {
         d.bgra.resize(d.rowBytes);
     } catch (const std::bad_alloc&) {
-        return d.rows.failure("not enough memory for a row of " + std::to_string(width) +
-                              " pixels");
+        return d.rows.failure(StatusKind::OutOfMemory, "not enough memory for a row of " +
+                                                           std::to_string(width) + " pixels");
     }
 
     std::uint8_t header[pixelOffset] = {};

@@ -52,7 +52,7 @@ Status BmpRunLengthDecoder::decode(std::uint8_t* rgba, std::size_t stride) {
     try {
         m_block.resize(kBlockBytes);
     } catch (const std::bad_alloc&) {
-        return m_file.failure("not enough memory to read the picture");
+        return m_file.failure(StatusKind::OutOfMemory, "not enough memory to read the picture");
     }
     // Where the stream stops early: a read failure, a truncated file, or a picture
     // that was whole anyway.
@@ -60,6 +60,7 @@ Status BmpRunLengthDecoder::decode(std::uint8_t* rgba, std::size_t stride) {
         if (!m_readFailure.ok()) return m_readFailure;
         if (complete()) return Status::success();
         return m_file.failure(
+            StatusKind::Truncated,
             "the file is truncated: its run-length data ends before the end of the bitmap");
     };
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -16,8 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-Status pictureReadFailure(const std::string& path, const std::string& reason) {
-    return Status::failure("cannot read picture '" + path + "': " + reason);
+Status pictureReadFailure(const std::string& path, StatusKind kind, const std::string& reason) {
+    return Status::failure(kind, "cannot read picture '" + path + "': " + reason);
 }
 
 struct InputFile::State {
@@ -30,9 +31,12 @@ struct InputFile::State {
     std::atomic<std::uint64_t> lastUse{0};  // read by other threads choosing whom to close
     std::uint64_t streamAt = 0;             // where the stdio stream reads next
     std::FILE* stream = nullptr;
-    bool closed = false;  // reading is over: the descriptor is not opened again
+    std::optional<Status> streamFailure;  // why the stdio stream last failed to read
+    bool closed = false;                  // reading is over: the descriptor is not opened again
 
-    Status failure(const std::string& reason) const { return pictureReadFailure(path, reason); }
+    Status failure(StatusKind kind, const std::string& reason) const {
+        return pictureReadFailure(path, kind, reason);
+    }
 };
 
 namespace {
@@ -58,7 +62,8 @@ public:
                 if (fstat(fd, &info) != 0 || info.st_dev != file.device ||
                     info.st_ino != file.inode) {
                     ::close(fd);
-                    return file.failure("the file was replaced while it was being read");
+                    return file.failure(StatusKind::InputOutput,
+                                        "the file was replaced while it was being read");
                 }
                 file.descriptor = fd;
                 m_open.push_back(&file);
@@ -66,9 +71,9 @@ public:
             }
             // Other descriptors of the process fill its limit: make room and try again.
             if ((errno != EMFILE && errno != ENFILE) || attempt >= 8 || !takeOneBack(file))
-                return file.failure(std::strerror(errno));
+                return file.failure(StatusKind::InputOutput, std::strerror(errno));
         }
-        return file.failure("too many files are open");
+        return file.failure(StatusKind::InputOutput, "too many files are open");
     }
 
     // Counts a descriptor `open` made as one of the budget's.
@@ -118,7 +123,7 @@ private:
 Status readLocked(InputFile::State& file, std::uint64_t offset, void* buffer, std::size_t length,
                   std::size_t& got) {
     got = 0;
-    if (file.closed) return file.failure("the file is not open");
+    if (file.closed) return file.failure(StatusKind::Internal, "the file is not open");
     if (file.descriptor < 0)
         if (Status s = Descriptors::instance().reopen(file); !s) return s;
     file.lastUse.store(Descriptors::instance().tick(), std::memory_order_relaxed);
@@ -128,7 +133,7 @@ Status readLocked(InputFile::State& file, std::uint64_t offset, void* buffer, st
             pread(file.descriptor, out + got, length - got, static_cast<off_t>(offset + got));
         if (n < 0) {
             if (errno == EINTR) continue;
-            return file.failure(std::strerror(errno));
+            return file.failure(StatusKind::InputOutput, std::strerror(errno));
         }
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
@@ -141,7 +146,8 @@ ssize_t streamRead(void* cookie, char* buffer, std::size_t size) {
     auto& file = *static_cast<InputFile::State*>(cookie);
     std::lock_guard lock(file.mutex);
     std::size_t got = 0;
-    if (!readLocked(file, file.streamAt, buffer, size, got)) {
+    if (Status s = readLocked(file, file.streamAt, buffer, size, got); !s) {
+        file.streamFailure = std::move(s);  // stdio keeps only "an error happened"
         errno = EIO;
         return -1;
     }
@@ -199,8 +205,8 @@ const std::string& InputFile::path() const {
 
 std::uint64_t InputFile::size() const { return m_state ? m_state->size : 0; }
 
-Status InputFile::failure(const std::string& reason) const {
-    return pictureReadFailure(path(), reason);
+Status InputFile::failure(StatusKind kind, const std::string& reason) const {
+    return pictureReadFailure(path(), kind, reason);
 }
 
 void InputFile::close() {
@@ -222,16 +228,16 @@ Status InputFile::open(const std::string& path) {
     // hardware) and looked at through the descriptor, so that what is checked is what
     // is read: anything but a regular file is refused.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return failure(std::strerror(errno));
+    if (fd < 0) return failure(StatusKind::InputOutput, std::strerror(errno));
     struct stat info {};
     if (fstat(fd, &info) != 0) {
         const int error = errno;
         ::close(fd);
-        return failure(std::strerror(error));
+        return failure(StatusKind::InputOutput, std::strerror(error));
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        return failure(notRegularFileReason(info.st_mode));
+        return failure(StatusKind::InputOutput, notRegularFileReason(info.st_mode));
     }
     file.descriptor = fd;
     Descriptors::instance().adopt(file);
@@ -251,10 +257,16 @@ std::FILE* InputFile::stream() {
     return m_state->stream;
 }
 
+Status InputFile::streamFailure() const {
+    if (!m_state) return Status::success();
+    std::lock_guard lock(m_state->mutex);
+    return m_state->streamFailure.value_or(Status::success());
+}
+
 Status InputFile::readSome(std::uint64_t offset, void* buffer, std::size_t length,
                            std::size_t& got) {
     got = 0;
-    if (!m_state) return failure("the file is not open");
+    if (!m_state) return failure(StatusKind::Internal, "the file is not open");
     std::lock_guard lock(m_state->mutex);
     return readLocked(*m_state, offset, buffer, length, got);
 }
@@ -262,14 +274,15 @@ Status InputFile::readSome(std::uint64_t offset, void* buffer, std::size_t lengt
 Status InputFile::readAt(std::uint64_t offset, void* buffer, std::size_t length) {
     std::size_t got = 0;
     if (Status s = readSome(offset, buffer, length, got); !s) return s;
-    if (got < length) return failure("the file is truncated");
+    if (got < length) return failure(StatusKind::Truncated, "the file is truncated");
     return Status::success();
 }
 
 Status InputFile::checkFileSize(std::uint64_t limit) const {
     if (size() > limit)
-        return failure("the file is larger than " + std::to_string(limit >> 20) +
-                       " MiB, more than a picture may take");
+        return failure(StatusKind::TooLarge, "the file is larger than " +
+                                                 std::to_string(limit >> 20) +
+                                                 " MiB, more than a picture may take");
     return Status::success();
 }
 
@@ -278,7 +291,7 @@ Status InputFile::readAll(std::vector<std::uint8_t>& bytes, std::uint64_t limit)
     try {
         bytes.resize(static_cast<std::size_t>(size()));
     } catch (const std::bad_alloc&) {
-        return failure("not enough memory to read the file");
+        return failure(StatusKind::OutOfMemory, "not enough memory to read the file");
     }
     return readAt(0, bytes.data(), bytes.size());
 }

@@ -31,8 +31,11 @@ public:
     // It reads through the same descriptor-budgeted file. nullptr when the file is not
     // open or no stream could be made.
     std::FILE* stream();
+    // Why the stream last failed to read (the file replaced, an error of the disk), or
+    // success when it never failed: stdio itself keeps only that a read failed.
+    Status streamFailure() const;
 
-    // Exactly `length` bytes from `offset`; fewer is "the file is truncated".
+    // Exactly `length` bytes from `offset`; fewer is "the file is truncated" (Truncated).
     Status readAt(std::uint64_t offset, void* buffer, std::size_t length);
     // Up to `length` bytes from `offset`; `got` tells how many there were.
     Status readSome(std::uint64_t offset, void* buffer, std::size_t length, std::size_t& got);
@@ -41,7 +44,7 @@ public:
     // Refuses a file larger than `limit` bytes, more than a picture may take.
     Status checkFileSize(std::uint64_t limit) const;
 
-    Status failure(const std::string& reason) const;
+    Status failure(StatusKind kind, const std::string& reason) const;
     // Gives the descriptor and the stream back; reading is over.
     void close();
 
@@ -52,4 +55,4 @@ private:
 };
 
 // "cannot read picture '<path>': <reason>"
-Status pictureReadFailure(const std::string& path, const std::string& reason);
+Status pictureReadFailure(const std::string& path, StatusKind kind, const std::string& reason);

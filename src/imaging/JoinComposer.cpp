@@ -48,7 +48,8 @@ Status fillColumns(const std::string& path, const PictureSize& size, std::uint32
             try {
                 p.held.resize(std::size_t{later} * rowBytes);
             } catch (const std::bad_alloc&) {
-                return pictureReadFailure(path, "not enough memory to decode the picture");
+                return pictureReadFailure(path, StatusKind::OutOfMemory,
+                                          "not enough memory to decode the picture");
             }
         }
         if (Status s = PictureReader::reopen(path, size.width, size.height, p.reader); !s) return s;
@@ -112,7 +113,7 @@ Status composeJoin(JoinMode mode, const std::vector<std::string>& paths,
                    const std::vector<PictureSize>& sizes, const JoinLayout& layout,
                    const RowSink& sink) {
     if (paths.size() != sizes.size() || paths.size() != layout.offsets.size())
-        return Status::failure("the pictures and their layout do not match");
+        return Status::failure(StatusKind::Internal, "the pictures and their layout do not match");
     if (mode == JoinMode::Vertical) {
         // One thread, so the rows come in order.
         const PartSink inOrder{[&sink](std::size_t, const std::uint8_t* rgba,

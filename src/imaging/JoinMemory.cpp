@@ -1,5 +1,7 @@
 #include "imaging/JoinMemory.h"
 
+#include "imaging/StrongDeflatePiece.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -10,8 +12,13 @@ constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
 // The process itself: its code and libraries, and the address space of the threads'
 // stacks (a side-by-side helper, two encoders), which a limit on it counts.
 constexpr std::uint64_t kProcessBytes = 32 * kMiB;
+// The two encoders' strong compressors, by level (StrongDeflatePiece): at level 10
+// 9 MB each, of which a picture that compresses well touches about 3 MB.
+constexpr int kEncoders = 2;
+constexpr std::uint64_t kStrongestCompressorBytes = 9 * kMiB;
+constexpr std::uint64_t kStrongCompressorBytes = 1 * kMiB;
 // The band of composed rows, the rows waiting for the encoders and each encoder's
-// filtered, unfiltered and compressed copies come to about six canvas rows when the
+// filtered and compressed copies come to about six canvas rows when the
 // rows are long, and to 16 MiB at least (measured with `/usr/bin/time -f %M` on joins
 // of 1 to 256 pictures of 1,048,576 x 1).
 constexpr std::uint64_t kCanvasRows = 6;
@@ -22,8 +29,13 @@ constexpr int kStackedReaders = 2;
 
 std::uint64_t rowBytes(std::uint32_t width) { return std::uint64_t{width} * 4 + 1; }
 
-std::uint64_t canvasBytes(std::uint32_t width) {
-    return std::max(kLeastCanvasBytes, kCanvasRows * rowBytes(width));
+// The canvas rows in flight, and the compressors that make them into the file.
+std::uint64_t canvasBytes(std::uint32_t width, std::uint32_t height) {
+    const int level = StrongDeflatePiece::levelFor(std::uint64_t{width} * height);
+    const std::uint64_t compressors = kEncoders * (level >= 10 ? kStrongestCompressorBytes
+                                                   : level > 0 ? kStrongCompressorBytes
+                                                               : 0);
+    return std::max(kLeastCanvasBytes, kCanvasRows * rowBytes(width)) + compressors;
 }
 
 // Sums that cannot wrap: the figures are far below 2^64 one by one, but not summed.
@@ -35,7 +47,7 @@ std::uint64_t add(std::uint64_t a, std::uint64_t b) {
 
 std::uint64_t joinMemoryNeeded(JoinMode mode, const JoinLayout& layout,
                                const std::vector<PictureInfo>& pictures) {
-    std::uint64_t needed = add(kProcessBytes, canvasBytes(layout.width));
+    std::uint64_t needed = add(kProcessBytes, canvasBytes(layout.width, layout.height));
     std::vector<std::uint64_t> readers;
     readers.reserve(pictures.size());
     // Side by side: the small pictures' pixels, and the largest two of their readers,
@@ -65,14 +77,15 @@ std::uint64_t joinMemoryNeeded(JoinMode mode, const JoinLayout& layout,
 }
 
 std::uint64_t conversionMemoryNeeded(const PictureInfo& picture) {
-    return add(add(kProcessBytes, canvasBytes(picture.width)), picture.memoryBytes);
+    return add(add(kProcessBytes, canvasBytes(picture.width, picture.height)), picture.memoryBytes);
 }
 
 Status checkMemory(std::uint64_t needed, const MachineMemory& machine, const std::string& lead) {
     const std::optional<std::uint64_t> available = machine.availableBytes();
     if (!available || needed <= *available) return Status::success();
-    return Status::failure(lead + " " + memoryText(needed) + " of memory at once, more than the " +
-                           memoryText(*available) + " this machine can give");
+    return Status::failure(StatusKind::OutOfMemory,
+                           lead + " " + memoryText(needed) + " of memory at once, more than the " +
+                               memoryText(*available) + " this machine can give");
 }
 
 std::string memoryText(std::uint64_t bytes) {

@@ -22,18 +22,20 @@ JpegReader::~JpegReader() = default;
 Status JpegReader::readHeader() {
     if (Status s = m_file.checkFileSize(DecodeLimits::kMaxEncodedFileBytes); !s) return s;
     JpegStructure structure;
-    if (Status s = readJpegStructure(m_file, structure); !s) return failure(s.message());
+    if (Status s = readJpegStructure(m_file, structure); !s) return failure(s.kind(), s.message());
     if (structure.height == 0)
-        return failure("JPEG pictures whose height comes after the data are not supported");
+        return failure(StatusKind::Unsupported,
+                       "JPEG pictures whose height comes after the data are not supported");
     // The rows are decoded a band at a time, but a progressive picture, or one whose
     // colours come in separate scans, is decoded through a copy of all its coefficients.
     const std::uint64_t coefficients =
         structure.keepsAllCoefficients() ? structure.coefficientBytes() : 0;
     if (Status s = checkSize(structure.width, structure.height, 0, coefficients); !s) return s;
     if (structure.scans > DecodeLimits::kMaxJpegScans)
-        return failure("the picture has " + std::to_string(structure.scans) +
-                       " scans, more than the " + std::to_string(DecodeLimits::kMaxJpegScans) +
-                       " a JPEG picture may have");
+        return failure(StatusKind::TooLarge, "the picture has " + std::to_string(structure.scans) +
+                                                 " scans, more than the " +
+                                                 std::to_string(DecodeLimits::kMaxJpegScans) +
+                                                 " a JPEG picture may have");
     m_info.width = structure.width;
     m_info.height = structure.height;
     m_orientation = structure.orientation;
@@ -55,8 +57,9 @@ Status JpegReader::decodeRows(std::uint8_t* rgba, std::size_t stride, std::uint3
 // The decoder reads the file again from its start, through the open stream.
 Status JpegReader::startDecoding() {
     std::FILE* stream = m_file.stream();
-    if (stream == nullptr) return failure("the file is not open");
-    if (fseeko(stream, 0, SEEK_SET) != 0) return failure(std::strerror(errno));
+    if (stream == nullptr) return failure(StatusKind::Internal, "the file is not open");
+    if (fseeko(stream, 0, SEEK_SET) != 0)
+        return failure(StatusKind::InputOutput, std::strerror(errno));
     std::clearerr(stream);
     m_decoder = std::make_unique<JpegRowDecoder>();
     // The decoder holds the limits again, for a file that changed since it was walked.
@@ -64,14 +67,14 @@ Status JpegReader::startDecoding() {
         return decoderFailure();
     if (m_decoder->width() != m_info.width || m_decoder->height() != m_info.height) {
         m_decoder.reset();
-        return failure("damaged JPEG data: two different picture sizes");
+        return failure(StatusKind::Damaged, "damaged JPEG data: two different picture sizes");
     }
     if (!m_decoder->start()) return decoderFailure();
     return Status::success();
 }
 
 Status JpegReader::decoderFailure() {
-    const Status status = failure(m_decoder->reason());
+    const Status status = failure(m_decoder->kind(), m_decoder->reason());
     m_decoder.reset();
     m_file.close();
     return status;

@@ -16,6 +16,7 @@ struct JpegSession {
     jpeg_progress_mgr progress{};
     std::jmp_buf jump{};
     char message[JMSG_LENGTH_MAX] = {};
+    StatusKind kind = StatusKind::None;  // set with the message
     std::FILE* stream = nullptr;
     std::uint32_t maxScans = 0;
     std::uint64_t maxMemory = 0;
@@ -33,9 +34,62 @@ namespace {
 
 JpegSession& sessionOf(j_common_ptr info) { return *static_cast<JpegSession*>(info->client_data); }
 
+// libjpeg's faults by kind: the data's own faults are damage unless named here.
+StatusKind faultKind(int code) {
+    switch (code) {
+        case JERR_INPUT_EMPTY:
+        case JERR_INPUT_EOF:
+            return StatusKind::Truncated;
+        case JERR_IMAGE_TOO_BIG:
+        case JERR_WIDTH_OVERFLOW:
+            return StatusKind::TooLarge;
+        case JERR_ARITH_NOTIMPL:
+        case JERR_BAD_PRECISION:
+        case JERR_CCIR601_NOTIMPL:
+        case JERR_COMPONENT_COUNT:
+        case JERR_CONVERSION_NOTIMPL:
+        case JERR_EMPTY_IMAGE:
+        case JERR_FRACT_SAMPLE_NOTIMPL:
+        case JERR_NOTIMPL:
+        case JERR_NOT_COMPILED:
+        case JERR_SOF_UNSUPPORTED:
+            return StatusKind::Unsupported;
+        case JERR_OUT_OF_MEMORY:
+            return StatusKind::OutOfMemory;
+        case JERR_FILE_READ:
+        case JERR_TFILE_CREATE:
+        case JERR_TFILE_READ:
+        case JERR_TFILE_SEEK:
+        case JERR_TFILE_WRITE:
+            return StatusKind::InputOutput;
+        case JERR_BAD_ALIGN_TYPE:
+        case JERR_BAD_ALLOC_CHUNK:
+        case JERR_BAD_BUFFER_MODE:
+        case JERR_BAD_LIB_VERSION:
+        case JERR_BAD_POOL_ID:
+        case JERR_BAD_STATE:
+        case JERR_BAD_STRUCT_SIZE:
+        case JERR_BUFFER_SIZE:
+        case JERR_CANT_SUSPEND:
+        case JERR_NO_BACKING_STORE:
+        case JERR_TOO_LITTLE_DATA:
+        case JERR_VIRTUAL_BUG:
+            return StatusKind::Internal;
+        default:
+            return StatusKind::Damaged;
+    }
+}
+
+// A refusal of our own, in the place of libjpeg's message.
+void refuse(JpegSession& session, StatusKind kind, const char* reason) {
+    session.kind = kind;
+    std::snprintf(session.message, sizeof session.message, "%s", reason);
+}
+
 // libjpeg's error exit: keeps the reason and jumps back to the guarded call.
 void stopDecoding(j_common_ptr info) {
     JpegSession& session = sessionOf(info);
+    session.kind = faultKind(info->err->msg_code);
     (*info->err->format_message)(info, session.message);
     std::longjmp(session.jump, 1);
 }
@@ -59,6 +113,7 @@ void printNothing(j_common_ptr) {}
 void countScans(j_common_ptr info) {
     JpegSession& session = sessionOf(info);
     if (session.info.input_scan_number <= static_cast<int>(session.maxScans)) return;
+    session.kind = StatusKind::TooLarge;
     std::snprintf(session.message, sizeof session.message,
                   "the picture has more than the %u scans a JPEG picture may have",
                   static_cast<unsigned>(session.maxScans));
@@ -96,12 +151,12 @@ bool openHeader(JpegSession& s) {
     s.info.progress = &s.progress;
     jpeg_stdio_src(&s.info, s.stream);
     if (jpeg_read_header(&s.info, TRUE) != JPEG_HEADER_OK) {
-        std::snprintf(s.message, sizeof s.message, "no picture in the JPEG data");
+        refuse(s, StatusKind::Damaged, "no picture in the JPEG data");
         return false;
     }
     if (keptCoefficientBytes(s.info) > s.maxMemory) {
-        std::snprintf(s.message, sizeof s.message,
-                      "decoding it would take more memory than a picture may take");
+        refuse(s, StatusKind::TooLarge,
+               "decoding it would take more memory than a picture may take");
         return false;
     }
     switch (s.info.jpeg_color_space) {
@@ -116,8 +171,8 @@ bool openHeader(JpegSession& s) {
             s.cmyk = true;
             break;
         default:
-            std::snprintf(s.message, sizeof s.message,
-                          "the JPEG colours are neither grey, RGB, YCbCr nor CMYK");
+            refuse(s, StatusKind::Unsupported,
+                   "the JPEG colours are neither grey, RGB, YCbCr nor CMYK");
             return false;
     }
     return true;
@@ -132,7 +187,7 @@ bool readScanlines(JpegSession& s, std::uint8_t* rgba, std::size_t stride, std::
         const JDIMENSION got = jpeg_read_scanlines(&s.info, rows, asked);
         if (s.damaged()) return false;
         if (got == 0) {
-            std::snprintf(s.message, sizeof s.message, "the decoder gave no more rows");
+            refuse(s, StatusKind::Damaged, "the decoder gave no more rows");
             return false;
         }
         done += got;
@@ -202,13 +257,19 @@ bool JpegRowDecoder::truncated() const { return m_session->truncated; }
 
 bool JpegRowDecoder::failed() {
     const JpegSession& s = *m_session;
-    if (s.truncated)
-        m_reason = s.stream != nullptr && std::ferror(s.stream) != 0
-                       ? "the file could not be read to its end"
-                       : "the file is truncated";
-    else if (s.dataMissing)
+    const bool readFailed = s.stream != nullptr && std::ferror(s.stream) != 0;
+    if (s.truncated) {
+        m_kind = readFailed ? StatusKind::InputOutput : StatusKind::Truncated;
+        m_reason = readFailed ? "the file could not be read to its end" : "the file is truncated";
+    } else if (s.dataMissing) {
+        m_kind = StatusKind::Damaged;
         m_reason = "damaged JPEG data: part of the picture's data is missing";
-    else
-        m_reason = s.message[0] != '\0' ? s.message : "the JPEG decoder failed";
+    } else if (s.message[0] != '\0') {
+        m_kind = s.kind;
+        m_reason = s.message;
+    } else {
+        m_kind = StatusKind::Internal;
+        m_reason = "the JPEG decoder failed";
+    }
     return false;
 }

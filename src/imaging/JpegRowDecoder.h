@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/Status.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -39,8 +41,9 @@ public:
     // The next `rowCount` rows: row r goes to rgba + r * stride, width() * 4 bytes.
     bool readRows(std::uint8_t* rgba, std::size_t stride, std::uint32_t rowCount);
 
-    // Why the last call failed.
+    // Why the last call failed, and what kind of failure it was.
     const std::string& reason() const { return m_reason; }
+    StatusKind kind() const { return m_kind; }
     // The data ended before the picture did.
     bool truncated() const;
 
@@ -49,4 +52,5 @@ private:
 
     std::unique_ptr<JpegSession> m_session;
     std::string m_reason;
+    StatusKind m_kind = StatusKind::None;
 };

@@ -48,15 +48,15 @@ public:
         if (m_file == nullptr) return nullptr;
         if (length > m_window.size()) m_window.resize(length);
         std::size_t got = 0;
-        if (!m_file->readSome(at, m_window.data(), m_window.size(), got)) {
-            m_error = Status::failure("the file could not be read");
+        if (Status s = m_file->readSome(at, m_window.data(), m_window.size(), got); !s) {
+            m_error = Status::failure(s.kind(), "the file could not be read");
             return nullptr;
         }
         m_data = m_window.data();
         m_start = at;
         m_count = got;
         if (got < length) {
-            m_error = Status::failure("the file is truncated");  // it shrank
+            m_error = Status::failure(StatusKind::Truncated, "the file is truncated");  // it shrank
             return nullptr;
         }
         return m_data;
@@ -124,7 +124,7 @@ Status Walker::walk() {
     const std::uint8_t* start = m_size >= 2 ? m_bytes.get(0, 2) : nullptr;
     if (m_size >= 2 && start == nullptr) return m_bytes.error();
     if (start == nullptr || start[0] != 0xff || start[1] != kStartOfImage)
-        return Status::failure("damaged JPEG data: no start-of-image marker");
+        return Status::failure(StatusKind::Damaged, "damaged JPEG data: no start-of-image marker");
     // Up to the first scan every marker segment must follow the previous one; after
     // it, the decoder looks for the next marker past the scan data.
     bool inScans = false;
@@ -140,36 +140,43 @@ Status Walker::walk() {
             std::uint64_t past = m_at;
             std::uint8_t value = 0;
             if (!skipFill(past, value)) return m_bytes.error();
-            if (past < m_size) return Status::failure("damaged JPEG data: a marker was expected");
-            return Status::failure("the file is truncated");
+            if (past < m_size)
+                return Status::failure(StatusKind::Damaged,
+                                       "damaged JPEG data: a marker was expected");
+            return Status::failure(StatusKind::Truncated, "the file is truncated");
         }
         if (!byteAt(code, marker)) return m_bytes.error();
         m_at = code + 1;
         if (marker == kEndOfImage) {
             if (inScans) return Status::success();
             return Status::failure(
+                StatusKind::Damaged,
                 m_haveFrame ? "damaged JPEG data: the picture has no image data"
                             : "damaged JPEG data: no frame header before the image data");
         }
         if (isStandalone(marker)) continue;
         if (m_at + 2 > m_size) {
             if (inScans) return Status::success();
-            return Status::failure("the file is truncated");
+            return Status::failure(StatusKind::Truncated, "the file is truncated");
         }
         const std::uint8_t* lengthBytes = m_bytes.get(m_at, 2);
         if (lengthBytes == nullptr) return m_bytes.error();
         const std::size_t length = (std::size_t{lengthBytes[0]} << 8) | lengthBytes[1];
-        if (length < 2) return Status::failure("damaged JPEG data: a segment is too short");
+        if (length < 2)
+            return Status::failure(StatusKind::Damaged,
+                                   "damaged JPEG data: a segment is too short");
         if (length > m_size - m_at) {
             if (inScans) return Status::success();
-            return Status::failure("the file is truncated");
+            return Status::failure(StatusKind::Truncated, "the file is truncated");
         }
         if (isFrameHeader(marker) && !inScans) {
-            if (m_haveFrame) return Status::failure("damaged JPEG data: two frame headers");
+            if (m_haveFrame)
+                return Status::failure(StatusKind::Damaged, "damaged JPEG data: two frame headers");
             if (Status s = readFrame(m_at + 2, length - 2, marker); !s) return s;
         } else if (marker == kStartOfScan) {
             if (!m_haveFrame)
-                return Status::failure("damaged JPEG data: no frame header before the image data");
+                return Status::failure(StatusKind::Damaged,
+                                       "damaged JPEG data: no frame header before the image data");
             if (Status s = readScanHeader(m_at + 2, length - 2); !s) return s;
             inScans = true;
         } else if (marker == kApplication1 && !inScans && !m_haveExif) {
@@ -180,14 +187,15 @@ Status Walker::walk() {
 }
 
 Status Walker::readFrame(std::uint64_t at, std::size_t length, std::uint8_t marker) {
-    if (length < 6) return Status::failure("damaged JPEG data: short frame header");
+    if (length < 6)
+        return Status::failure(StatusKind::Damaged, "damaged JPEG data: short frame header");
     const std::uint8_t* frame = m_bytes.get(at, length);
     if (frame == nullptr) return m_bytes.error();
     m_structure.height = (std::uint32_t{frame[1]} << 8) | frame[2];
     m_structure.width = (std::uint32_t{frame[3]} << 8) | frame[4];
     const unsigned count = frame[5];
     if (count == 0 || length < 6 + std::size_t{count} * 3)
-        return Status::failure("damaged JPEG data: short frame header");
+        return Status::failure(StatusKind::Damaged, "damaged JPEG data: short frame header");
     m_structure.progressive = isProgressive(marker);
     m_structure.components.clear();
     for (unsigned i = 0; i < count; ++i) {
@@ -202,7 +210,8 @@ Status Walker::readFrame(std::uint64_t at, std::size_t length, std::uint8_t mark
 }
 
 Status Walker::readScanHeader(std::uint64_t at, std::size_t length) {
-    if (length < 1) return Status::failure("damaged JPEG data: short scan header");
+    if (length < 1)
+        return Status::failure(StatusKind::Damaged, "damaged JPEG data: short scan header");
     std::uint8_t components = 0;
     if (!byteAt(at, components)) return m_bytes.error();
     if (m_structure.scans == 0) m_structure.firstScanComponents = components;

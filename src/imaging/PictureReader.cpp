@@ -20,7 +20,8 @@ Status PictureReader::reopen(const std::string& path, std::uint32_t width, std::
     if (Status s = open(path, reader); !s) return s;
     if (reader->info().width != width || reader->info().height != height) {
         reader.reset();
-        return pictureReadFailure(path, "the file changed while the pictures were joined");
+        return pictureReadFailure(path, StatusKind::InputOutput,
+                                  "the file changed while the pictures were joined");
     }
     return Status::success();
 }
@@ -42,11 +43,11 @@ Status PictureReader::openAs(const std::string& path, bool composed,
     std::uint8_t signature[kFormatSignatureBytes] = {};
     std::size_t got = 0;
     if (Status s = file.readSome(0, signature, sizeof signature, got); !s) return s;
-    if (got == 0) return file.failure("the file is empty");
+    if (got == 0) return file.failure(StatusKind::Truncated, "the file is empty");
 
     const PictureFormat format = detectPictureFormat(signature, got);
     if (composed && format != PictureFormat::Bmp)
-        return file.failure("a joined picture must be a bitmap");
+        return file.failure(StatusKind::Unsupported, "a joined picture must be a bitmap");
     std::unique_ptr<PictureReader> candidate;
     switch (format) {
         case PictureFormat::Png:
@@ -62,7 +63,7 @@ Status PictureReader::openAs(const std::string& path, bool composed,
             candidate.reset(new BmpReader(std::move(file)));
             break;
         case PictureFormat::Unknown:
-            return file.failure("not a PNG, JPEG, WebP or BMP picture");
+            return file.failure(StatusKind::Unsupported, "not a PNG, JPEG, WebP or BMP picture");
     }
     candidate->m_composed = composed;
     if (Status s = candidate->readHeader(); !s) return s;
@@ -80,8 +81,8 @@ Status PictureReader::readInfo(const std::string& path, PictureInfo& info) {
 
 Status PictureReader::readRows(std::uint8_t* rgba, std::size_t stride, std::uint32_t rowCount) {
     if (rowCount > rowsLeft())
-        return failure("asked for " + std::to_string(rowCount) + " rows, " +
-                       std::to_string(rowsLeft()) + " are left");
+        return failure(StatusKind::Internal, "asked for " + std::to_string(rowCount) + " rows, " +
+                                                 std::to_string(rowsLeft()) + " are left");
     if (rowCount == 0) return Status::success();
     const bool turned = m_orientation != ExifOrientation::kUpright;
     if (Status s =
@@ -107,12 +108,13 @@ Status PictureReader::orient() {
     const std::uint64_t pixels = std::uint64_t{m_info.width} * m_info.height;
     const std::uint64_t decodeBytes = m_decodeBytes + pixels * 4;
     if (decodeBytes > DecodeLimits::kMaxDecodeBytes)
-        return failure("the picture claims " + std::to_string(m_shown.width) + " x " +
-                       std::to_string(m_shown.height) +
-                       " pixels; turning it as its orientation asks would take " +
-                       std::to_string(decodeBytes >> 20) + " MiB, more than the " +
-                       std::to_string(DecodeLimits::kMaxDecodeBytes >> 20) +
-                       " MiB a picture may take");
+        return failure(StatusKind::TooLarge,
+                       "the picture claims " + std::to_string(m_shown.width) + " x " +
+                           std::to_string(m_shown.height) +
+                           " pixels; turning it as its orientation asks would take " +
+                           std::to_string(decodeBytes >> 20) + " MiB, more than the " +
+                           std::to_string(DecodeLimits::kMaxDecodeBytes >> 20) +
+                           " MiB a picture may take");
     // A join works out what its pictures hold at once from this figure.
     m_shown.memoryBytes += pixels * 4;
     return Status::success();
@@ -137,7 +139,7 @@ Status PictureReader::readOrientedRows(std::uint8_t* rgba, std::size_t stride,
 
 Status PictureReader::checkSize(std::uint32_t width, std::uint32_t height,
                                 unsigned wholeBytesPerPixel, std::uint64_t workingBytes) {
-    if (width == 0 || height == 0) return failure("the picture has no pixels");
+    if (width == 0 || height == 0) return failure(StatusKind::Damaged, "the picture has no pixels");
     const std::string claim =
         "the picture claims " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
     // A composed picture read row by row: its rows are all in the file, so only its
@@ -145,26 +147,30 @@ Status PictureReader::checkSize(std::uint32_t width, std::uint32_t height,
     const bool composedRows = m_composed && wholeBytesPerPixel == 0 && workingBytes == 0;
     if (composedRows) {
         if (width > DecodeLimits::kMaxSide || height > DecodeLimits::kMaxDimension)
-            return failure(claim + "; a joined picture may be at most " +
-                           std::to_string(DecodeLimits::kMaxSide) + " pixels wide and " +
-                           std::to_string(DecodeLimits::kMaxDimension) + " high");
+            return failure(StatusKind::TooLarge,
+                           claim + "; a joined picture may be at most " +
+                               std::to_string(DecodeLimits::kMaxSide) + " pixels wide and " +
+                               std::to_string(DecodeLimits::kMaxDimension) + " high");
     } else if (width > DecodeLimits::kMaxSide || height > DecodeLimits::kMaxSide) {
-        return failure(claim + "; a side may have at most " +
-                       std::to_string(DecodeLimits::kMaxSide) + " pixels");
+        return failure(StatusKind::TooLarge, claim + "; a side may have at most " +
+                                                 std::to_string(DecodeLimits::kMaxSide) +
+                                                 " pixels");
     }
     const std::uint64_t pixels = std::uint64_t{width} * height;
     if (!composedRows && pixels > DecodeLimits::kMaxPixels)
-        return failure(claim + ", more than the " + std::to_string(DecodeLimits::kMaxPixels) +
-                       " a picture may have");
+        return failure(StatusKind::TooLarge, claim + ", more than the " +
+                                                 std::to_string(DecodeLimits::kMaxPixels) +
+                                                 " a picture may have");
     // Both factors are bounded above, so the sum stays far below 2^64.
     const std::uint64_t decodeBytes = pixels * wholeBytesPerPixel + workingBytes;
     m_decodedWhole = wholeBytesPerPixel != 0;
     m_decodeBytes = decodeBytes;
     if (decodeBytes > DecodeLimits::kMaxDecodeBytes)
-        return failure(claim + "; decoding it would take " + std::to_string(decodeBytes >> 20) +
-                       " MiB, more than the " +
-                       std::to_string(DecodeLimits::kMaxDecodeBytes >> 20) +
-                       " MiB a picture may take");
+        return failure(StatusKind::TooLarge,
+                       claim + "; decoding it would take " + std::to_string(decodeBytes >> 20) +
+                           " MiB, more than the " +
+                           std::to_string(DecodeLimits::kMaxDecodeBytes >> 20) +
+                           " MiB a picture may take");
     // Beside those, a reader keeps a few rows (the one being decoded, the one above it,
     // at up to eight bytes a pixel) and the decoder's state (tables, an inflate window).
     constexpr std::uint64_t kRowBytesPerPixel = 24;

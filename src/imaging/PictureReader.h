@@ -75,7 +75,9 @@ protected:
     // decoder keeps beside. Sets m_info.memoryBytes from the same figures.
     Status checkSize(std::uint32_t width, std::uint32_t height, unsigned wholeBytesPerPixel,
                      std::uint64_t workingBytes = 0);
-    Status failure(const std::string& reason) const { return m_file.failure(reason); }
+    Status failure(StatusKind kind, const std::string& reason) const {
+        return m_file.failure(kind, reason);
+    }
 
     InputFile m_file;
     PictureInfo m_info;  // as stored in the file

@@ -10,6 +10,11 @@ namespace {
 // hand rows over in bands of up to a few MiB; this is enough for the workers to go on
 // with one band while the next is prepared.
 constexpr std::size_t rowBytesHeld = std::size_t{8} << 20;
+// With the strongest compressor the encoders are many times slower than the callers,
+// and a few segments each are as good as many: their 9 MB of working memory each is
+// made up for here.
+constexpr std::size_t rowBytesHeldStrongest = std::size_t{1} << 20;
+constexpr int strongestLevel = 10;
 // Compressed pieces waiting for those before them: a screenshot of a few megapixels
 // compresses to about 1 MiB, so a reader can be a few such pictures ahead of another.
 // More room does not make photos (which compress less) join faster, only take more
@@ -19,14 +24,16 @@ constexpr std::size_t waitingBytesHeld = std::size_t{4} << 20;
 }  // namespace
 
 PngEncoderPipeline::PngEncoderPipeline(std::size_t rowBytes, std::size_t segmentRows, int threads,
-                                       PieceWriter writer)
+                                       int strongLevel, PieceWriter writer)
     : m_rowBytes(rowBytes),
       m_segmentRows(segmentRows),
+      m_strongLevel(strongLevel),
       // Each segment also keeps a copy of the row above it: with rows so long that a
       // segment is one row, that doubles what a segment holds.
       m_rowCapacity(
           std::max(static_cast<std::size_t>(std::max(threads, 1)) * 2 + 1,
-                   rowBytesHeld / std::max<std::size_t>(rowBytes * (segmentRows + 1), 1))),
+                   (strongLevel >= strongestLevel ? rowBytesHeldStrongest : rowBytesHeld) /
+                       std::max<std::size_t>(rowBytes * (segmentRows + 1), 1))),
       m_writer(std::move(writer)) {
     m_spareRows.reserve(m_rowCapacity);  // never grows while a worker gives rows back
     if (threads >= 2) {
@@ -36,7 +43,8 @@ PngEncoderPipeline::PngEncoderPipeline(std::size_t rowBytes, std::size_t segment
             // No more threads to be had: whatever started works on, or callers do.
         }
     }
-    if (m_workers.empty()) m_inlineEncoder = std::make_unique<PngEncoderSegment>(rowBytes);
+    if (m_workers.empty())
+        m_inlineEncoder = std::make_unique<PngEncoderSegment>(rowBytes, strongLevel);
 }
 
 PngEncoderPipeline::~PngEncoderPipeline() {
@@ -131,10 +139,12 @@ void PngEncoderPipeline::encode(PngEncoderSegment& encoder, Job& job) {
         if (!encoder.encode(job.rows.data(), job.rowCount, job.aboveKind,
                             job.above.empty() ? nullptr : job.above.data(), job.last, job.piece)) {
             job.failed = true;
+            job.errorKind = StatusKind::Internal;
             job.error = "the compressor failed";
         }
     } catch (const std::bad_alloc&) {
         job.failed = true;
+        job.errorKind = StatusKind::OutOfMemory;
         job.error = "not enough memory to compress the picture";
     }
 }
@@ -158,6 +168,9 @@ void PngEncoderPipeline::writeReady(std::unique_lock<std::mutex>& lock) {
         ++m_nextToWrite;
         slot.state = State::Spare;
         m_waitingBytes -= slot.job.piece.deflate.capacity();
+        // A spare slot keeps no compressed bytes: with rows that compress little, the
+        // slots' old pieces would otherwise hold about as much as the rows in flight.
+        std::vector<std::uint8_t>().swap(slot.job.piece.deflate);
     }
     m_writing = false;
     m_changed.notify_all();
@@ -167,7 +180,7 @@ void PngEncoderPipeline::work() {
     std::unique_ptr<PngEncoderSegment> encoder;
     std::string startError;
     try {
-        encoder = std::make_unique<PngEncoderSegment>(m_rowBytes);
+        encoder = std::make_unique<PngEncoderSegment>(m_rowBytes, m_strongLevel);
     } catch (const std::bad_alloc&) {
         startError = "not enough memory to compress the picture";
     }
@@ -190,6 +203,7 @@ void PngEncoderPipeline::work() {
             encode(*encoder, slot->job);
         } else {
             slot->job.failed = true;
+            slot->job.errorKind = StatusKind::OutOfMemory;  // the encoder's memory
             slot->job.error = startError;
         }
         lock.lock();

@@ -31,16 +31,17 @@ public:
         PngEncoderSegment::Above aboveKind = PngEncoderSegment::Above::None;
         std::vector<std::uint8_t> above;  // the row before them, for Above::Given
         bool last = false;                // the segment ends the picture
-        bool failed = false;              // the reason is in `error`
+        bool failed = false;              // the reason is in `error`, its kind in `errorKind`
         std::string error;
+        StatusKind errorKind = StatusKind::None;
         PngEncoderSegment::Piece piece;
     };
     // Writes one finished piece to the file; called for the pieces in order, never for
     // two at once. A failure stops the pipeline.
     using PieceWriter = std::function<Status(const Job&)>;
 
-    // May throw std::bad_alloc.
-    PngEncoderPipeline(std::size_t rowBytes, std::size_t segmentRows, int threads,
+    // `strongLevel`: see PngEncoderSegment. May throw std::bad_alloc.
+    PngEncoderPipeline(std::size_t rowBytes, std::size_t segmentRows, int threads, int strongLevel,
                        PieceWriter writer);
     ~PngEncoderPipeline();
     PngEncoderPipeline(const PngEncoderPipeline&) = delete;
@@ -81,6 +82,7 @@ private:
 
     std::size_t m_rowBytes;
     std::size_t m_segmentRows;
+    int m_strongLevel;
     std::size_t m_rowCapacity;  // segments of rows at once
     PieceWriter m_writer;
 

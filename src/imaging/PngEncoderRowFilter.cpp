@@ -1,5 +1,6 @@
 #include "imaging/PngEncoderRowFilter.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -184,17 +185,34 @@ PngEncoderRowFilter::PngEncoderRowFilter(std::size_t rowBytes)
     : m_rowBytes(rowBytes), m_zeros(rowBytes, 0) {}
 
 void PngEncoderRowFilter::filter(const std::uint8_t* row, const std::uint8_t* previous,
-                                 std::uint8_t* out) const {
-    apply(row, previous ? previous : m_zeros.data(), filterCount - 1, out);
+                                 std::uint8_t* out, Choice choice) {
+    apply(row, previous ? previous : m_zeros.data(), filterCount - 1, choice, out);
 }
 
-void PngEncoderRowFilter::filterWithoutAbove(const std::uint8_t* row, std::uint8_t* out) const {
-    apply(row, m_zeros.data(), 1, out);  // None (0) or Sub (1)
+void PngEncoderRowFilter::filterWithoutAbove(const std::uint8_t* row, std::uint8_t* out,
+                                             Choice choice) {
+    apply(row, m_zeros.data(), 1, choice, out);  // None (0) or Sub (1)
+}
+
+std::size_t PngEncoderRowFilter::pairCount(const std::uint8_t* bytes, std::size_t limit) {
+    if (m_pairSeen.empty()) m_pairSeen.assign(std::size_t{1} << 16, 0);
+    if (++m_pairCounting == 0) {  // the marks went round: clear them
+        std::fill(m_pairSeen.begin(), m_pairSeen.end(), std::uint16_t{0});
+        m_pairCounting = 1;
+    }
+    std::size_t count = 0;
+    for (std::size_t i = 1; i < m_rowBytes; ++i) {
+        std::uint16_t& seen = m_pairSeen[std::size_t{bytes[i - 1]} << 8 | bytes[i]];
+        if (seen == m_pairCounting) continue;
+        seen = m_pairCounting;
+        if (++count >= limit) break;
+    }
+    return count;
 }
 
 // Chooses among the filters 0 .. lastType the one of smallest cost, and applies it.
 void PngEncoderRowFilter::apply(const std::uint8_t* row, const std::uint8_t* up, int lastType,
-                                std::uint8_t* out) const {
+                                Choice choice, std::uint8_t* out) {
     Costs costs{};
     const std::size_t vectorDone = vectorCosts(row, up, m_rowBytes, costs);
     scalarCosts(row, up, vectorDone, m_rowBytes, costs);
@@ -202,7 +220,27 @@ void PngEncoderRowFilter::apply(const std::uint8_t* row, const std::uint8_t* up,
     for (int type = 1; type <= lastType; ++type)
         if (costs[static_cast<std::size_t>(type)] < costs[static_cast<std::size_t>(best)])
             best = type;
+    const auto applyType = [&](int type, std::uint8_t* to) {
+        const std::size_t applied = vectorApply(type, row, up, m_rowBytes, to);
+        scalarApply(type, row, up, applied, m_rowBytes, to);
+    };
+    applyType(best, out + 1);
+    if (choice == Choice::FewestPairs && m_rowBytes > 1) {
+        // The smallest sum first: it is often the answer, and then bounds the counts of
+        // the others, which stop as soon as they reach it.
+        std::size_t fewest = pairCount(out + 1, m_rowBytes);
+        m_candidate.resize(m_rowBytes);
+        const int first = best;
+        for (int type = 0; type <= lastType; ++type) {
+            if (type == first) continue;
+            applyType(type, m_candidate.data());
+            const std::size_t count = pairCount(m_candidate.data(), fewest);
+            if (count < fewest) {
+                fewest = count;
+                best = type;
+                std::copy(m_candidate.begin(), m_candidate.end(), out + 1);
+            }
+        }
+    }
     out[0] = static_cast<std::uint8_t>(best);
-    const std::size_t applied = vectorApply(best, row, up, m_rowBytes, out + 1);
-    scalarApply(best, row, up, applied, m_rowBytes, out + 1);
 }

@@ -15,43 +15,44 @@ constexpr std::size_t strongBelowPart = 4;
 
 }  // namespace
 
-PngEncoderSegment::PngEncoderSegment(std::size_t rowBytes)
-    : m_rowBytes(rowBytes), m_filter(rowBytes) {}
+PngEncoderSegment::PngEncoderSegment(std::size_t rowBytes, int strongLevel)
+    : m_rowBytes(rowBytes), m_strongLevel(strongLevel), m_filter(rowBytes) {}
+
+void PngEncoderSegment::filterRows(const std::uint8_t* rows, std::size_t rowCount, Above kind,
+                                   const std::uint8_t* above, PngEncoderRowFilter::Choice choice,
+                                   std::vector<std::uint8_t>& out) {
+    const std::size_t stride = m_rowBytes + 1;
+    out.resize(rowCount * stride);
+    for (std::size_t y = 0; y < rowCount; ++y) {
+        const std::uint8_t* row = rows + y * m_rowBytes;
+        std::uint8_t* to = out.data() + y * stride;
+        if (y > 0)
+            m_filter.filter(row, row - m_rowBytes, to, choice);
+        else if (kind == Above::Unknown)
+            m_filter.filterWithoutAbove(row, to, choice);
+        else
+            m_filter.filter(row, kind == Above::Given ? above : nullptr, to, choice);
+    }
+}
 
 bool PngEncoderSegment::encode(const std::uint8_t* rows, std::size_t rowCount, Above kind,
                                const std::uint8_t* above, bool last, Piece& piece) {
-    const std::size_t stride = m_rowBytes + 1;
-    m_filtered.resize(rowCount * stride);
-    m_unfiltered.resize(rowCount * stride);
-    for (std::size_t y = 0; y < rowCount; ++y) {
-        const std::uint8_t* row = rows + y * m_rowBytes;
-        std::uint8_t* out = m_filtered.data() + y * stride;
-        if (y > 0)
-            m_filter.filter(row, row - m_rowBytes, out);
-        else if (kind == Above::Unknown)
-            m_filter.filterWithoutAbove(row, out);
-        else
-            m_filter.filter(row, kind == Above::Given ? above : nullptr, out);
-        m_unfiltered[y * stride] = 0;
-        std::memcpy(m_unfiltered.data() + y * stride + 1, row, m_rowBytes);
-    }
-    const std::size_t filteredSize =
-        m_deflate.compress(m_filtered.data(), m_filtered.size(), last, m_filteredOutput);
-    const std::size_t unfilteredSize =
-        m_deflate.compress(m_unfiltered.data(), m_unfiltered.size(), last, m_unfilteredOutput);
-    if (filteredSize == 0 || unfilteredSize == 0) return false;
-    const bool keepUnfiltered = unfilteredSize < filteredSize;
-    const std::vector<std::uint8_t>& chosen = keepUnfiltered ? m_unfiltered : m_filtered;
-    const std::vector<std::uint8_t>* output =
-        keepUnfiltered ? &m_unfilteredOutput : &m_filteredOutput;
-    piece.size = keepUnfiltered ? unfilteredSize : filteredSize;
-    if (piece.size * strongBelowPart < chosen.size()) {
+    filterRows(rows, rowCount, kind, above, PngEncoderRowFilter::Choice::SmallestSum, m_filtered);
+    piece.size = m_deflate.compress(m_filtered.data(), m_filtered.size(), last, m_fastOutput);
+    if (piece.size == 0) return false;
+    const std::vector<std::uint8_t>* chosen = &m_filtered;
+    const std::vector<std::uint8_t>* output = &m_fastOutput;
+    if (m_strongLevel > 0 && piece.size * strongBelowPart < m_filtered.size()) {
+        if (!m_strong) m_strong = std::make_unique<StrongDeflatePiece>(m_strongLevel);
+        filterRows(rows, rowCount, kind, above, PngEncoderRowFilter::Choice::FewestPairs,
+                   m_strongFiltered);
         // A failure of the strong compressor leaves the fast piece.
-        const std::size_t strongSize =
-            m_strong.compress(chosen.data(), chosen.size(), last, m_strongOutput);
+        const std::size_t strongSize = m_strong->compress(
+            m_strongFiltered.data(), m_strongFiltered.size(), last, m_strongOutput);
         if (strongSize > 0 && strongSize < piece.size) {
             piece.size = strongSize;
             output = &m_strongOutput;
+            chosen = &m_strongFiltered;
         }
     }
     // Give back a buffer far larger than this piece needs.
@@ -59,8 +60,8 @@ bool PngEncoderSegment::encode(const std::uint8_t* rows, std::size_t rowCount, A
         std::vector<std::uint8_t>().swap(piece.deflate);
     piece.deflate.assign(output->begin(),
                          output->begin() + static_cast<std::ptrdiff_t>(piece.size));
-    piece.filteredBytes = chosen.size();
-    piece.adler = isal_adler32(1, chosen.data(), chosen.size());
+    piece.filteredBytes = chosen->size();
+    piece.adler = isal_adler32(1, chosen->data(), chosen->size());
     piece.crc = crc32_gzip_refl(0, piece.deflate.data(), piece.size);
     return true;
 }

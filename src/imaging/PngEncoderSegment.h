@@ -6,19 +6,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Encodes one segment of a PNG's rows on its own: filters the rows and compresses
-// them into a piece of the picture's deflate stream. Two versions of the segment are
-// compressed by the fast compressor (DeflatePiece), the rows with their best filters
-// and the rows left unfiltered, and the smaller is kept: text and flat user-interface
-// areas often repeat exactly and compress best as they are, photos and gradients need
-// the filters. When that piece is small against the rows (screenshots, flat areas),
-// the kept version is compressed again by the strong compressor (StrongDeflatePiece),
-// which there saves a fifth of the bytes; on photos and noise it would save little
-// for its time, and the fast piece stays. Each piece carries the Adler-32 of its
-// filtered bytes, which the writer combines into the checksum that ends the stream,
-// and the CRC-32 of its compressed bytes. One encoder per thread.
+// them into a piece of the picture's deflate stream. The rows are filtered with the
+// smallest sums (PngEncoderRowFilter) and compressed by the fast compressor
+// (DeflatePiece). When that piece is small against the rows (screenshots, flat
+// areas), the rows are filtered anew for the strong compressor (each row's filter
+// chosen by the fewest different byte pairs) and compressed by it
+// (StrongDeflatePiece), and the smaller piece is kept: there it saves a quarter of the
+// bytes at level 10; on photos and noise it would save little for its time, and the
+// fast piece stays. Each piece carries the Adler-32 of its filtered bytes, which the
+// writer combines into the checksum that ends the stream, and the CRC-32 of its
+// compressed bytes. One encoder per thread.
 class PngEncoderSegment {
 public:
     struct Piece {
@@ -31,7 +32,8 @@ public:
         std::size_t filteredBytes = 0;
     };
 
-    explicit PngEncoderSegment(std::size_t rowBytes);  // may throw std::bad_alloc
+    // `strongLevel` 0: the fast compressor alone. May throw std::bad_alloc.
+    PngEncoderSegment(std::size_t rowBytes, int strongLevel);
 
     // What is known of the row before the segment's first.
     enum class Above {
@@ -47,13 +49,18 @@ public:
                 const std::uint8_t* above, bool last, Piece& piece);
 
 private:
+    void filterRows(const std::uint8_t* rows, std::size_t rowCount, Above kind,
+                    const std::uint8_t* above, PngEncoderRowFilter::Choice choice,
+                    std::vector<std::uint8_t>& out);
+
     std::size_t m_rowBytes;
+    int m_strongLevel;
     PngEncoderRowFilter m_filter;
     DeflatePiece m_deflate;
-    StrongDeflatePiece m_strong;
+    // Made for the first segment that needs it: at level 10 it takes 9 MB.
+    std::unique_ptr<StrongDeflatePiece> m_strong;
     std::vector<std::uint8_t> m_filtered;
-    std::vector<std::uint8_t> m_unfiltered;
-    std::vector<std::uint8_t> m_filteredOutput;
-    std::vector<std::uint8_t> m_unfilteredOutput;
+    std::vector<std::uint8_t> m_strongFiltered;
+    std::vector<std::uint8_t> m_fastOutput;
     std::vector<std::uint8_t> m_strongOutput;
 };

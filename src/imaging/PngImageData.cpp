@@ -37,7 +37,7 @@ Status PngImageData::start(InputFile& file, std::uint32_t width, unsigned pixelB
             std::clamp<std::uint64_t>(file.size(), std::uint64_t{4} << 10, inputBytes)));
         m_inflate = std::make_unique<inflate_state>();
     } catch (const std::bad_alloc&) {
-        return file.failure("not enough memory to decode the picture");
+        return file.failure(StatusKind::OutOfMemory, "not enough memory to decode the picture");
     }
     isal_inflate_init(m_inflate.get());
     m_inflate->crc_flag = ISAL_ZLIB;
@@ -58,7 +58,7 @@ Status PngImageData::read(void* buffer, std::size_t length) {
     if (Status s = m_file->readSome(m_offset, buffer, length, got); !s) return s;
     if (got < length) {
         m_ranOut = true;
-        return m_file->failure("the file is truncated");
+        return m_file->failure(StatusKind::Truncated, "the file is truncated");
     }
     m_offset += length;
     return Status::success();
@@ -68,7 +68,8 @@ Status PngImageData::readChunkHeader(std::uint32_t& length, bool& isImageData) {
     std::uint8_t header[8];
     if (Status s = read(header, sizeof header); !s) return s;
     length = bigEndian(header);
-    if (length > largestChunk) return m_file->failure("a chunk claims more than 2 GiB");
+    if (length > largestChunk)
+        return m_file->failure(StatusKind::Damaged, "a chunk claims more than 2 GiB");
     isImageData = std::memcmp(header + 4, "IDAT", 4) == 0;
     if (isImageData) {
         m_chunkLeft = length;
@@ -81,7 +82,8 @@ Status PngImageData::readChunkHeader(std::uint32_t& length, bool& isImageData) {
 Status PngImageData::endChunk() {
     std::uint8_t stored[4];
     if (Status s = read(stored, sizeof stored); !s) return s;
-    if (bigEndian(stored) != m_crc) return m_file->failure("the image data is damaged (bad CRC)");
+    if (bigEndian(stored) != m_crc)
+        return m_file->failure(StatusKind::Damaged, "the image data is damaged (bad CRC)");
     return Status::success();
 }
 
@@ -93,7 +95,7 @@ Status PngImageData::refill() {
         if (Status s = readChunkHeader(length, isImageData); !s) return s;
         if (!isImageData) {
             m_ranOut = true;
-            return m_file->failure("the image data ends before the last row");
+            return m_file->failure(StatusKind::Damaged, "the image data ends before the last row");
         }
     }
     const std::size_t want = std::min<std::size_t>(m_chunkLeft, m_in.size());
@@ -121,10 +123,11 @@ Status PngImageData::inflateInto(std::uint8_t* out, std::uint32_t size, std::uin
         const std::uint32_t inBefore = z.avail_in, outBefore = z.avail_out;
         const int result = isal_inflate(&z);
         if (result == ISAL_INCORRECT_CHECKSUM)
-            return m_file->failure("the image data is damaged (bad checksum)");
+            return m_file->failure(StatusKind::Damaged, "the image data is damaged (bad checksum)");
         const bool stuck = z.avail_in == inBefore && z.avail_out == outBefore &&
                            z.block_state != ISAL_BLOCK_FINISH && (z.avail_in > 0 || holdsOutput);
-        if (result != ISAL_DECOMP_OK || stuck) return m_file->failure("the image data is damaged");
+        if (result != ISAL_DECOMP_OK || stuck)
+            return m_file->failure(StatusKind::Damaged, "the image data is damaged");
     }
     filled = size - z.avail_out;
     return Status::success();
@@ -138,17 +141,19 @@ Status PngImageData::nextRow(const std::uint8_t*& row) {
             m_row.assign(m_rowBytes + 1, 0);
             m_previous.assign(m_rowBytes, 0);
         } catch (const std::bad_alloc&) {
-            return m_file->failure("not enough memory to decode the picture");
+            return m_file->failure(StatusKind::OutOfMemory,
+                                   "not enough memory to decode the picture");
         }
     }
     const auto size = static_cast<std::uint32_t>(m_row.size());
     std::uint32_t filled = 0;
     if (Status s = inflateInto(m_row.data(), size, filled); !s) return s;
-    if (filled < size) return m_file->failure("the image data ends before the last row");
+    if (filled < size)
+        return m_file->failure(StatusKind::Damaged, "the image data ends before the last row");
     std::uint8_t* pixels = m_row.data() + 1;
     if (!unfilterRow(m_row[0], pixels, m_previous.data(), m_rowBytes, m_pixelBytes))
-        return m_file->failure("a row has an unknown filter type (" + std::to_string(m_row[0]) +
-                               ")");
+        return m_file->failure(StatusKind::Damaged, "a row has an unknown filter type (" +
+                                                        std::to_string(m_row[0]) + ")");
     std::memcpy(m_previous.data(), pixels, m_rowBytes);
     row = m_previous.data();
     return Status::success();

@@ -34,6 +34,44 @@ std::uint64_t bitsPerPixel(const spng_ihdr& header) {
     return std::uint64_t{channels} * header.bit_depth;
 }
 
+// libspng's errors by kind: the file's own faults are damage unless named here.
+StatusKind decodeFailureKind(int error) {
+    switch (error) {
+        case SPNG_IO_EOF:
+        case SPNG_EOF:
+            return StatusKind::Truncated;
+        case SPNG_IO_ERROR:
+        case SPNG_EIO:
+            return StatusKind::InputOutput;
+        case SPNG_EMEM:
+        case SPNG_EZLIB_INIT:
+            return StatusKind::OutOfMemory;
+        case SPNG_EUSER_WIDTH:
+        case SPNG_EUSER_HEIGHT:
+        case SPNG_ECHUNK_LIMITS:
+        case SPNG_EOVERFLOW:
+            return StatusKind::TooLarge;
+        case SPNG_ECHUNK_UNKNOWN_CRITICAL:
+            return StatusKind::Unsupported;
+        case SPNG_EINVAL:
+        case SPNG_EBUFSIZ:
+        case SPNG_EBUF_SET:
+        case SPNG_EBADSTATE:
+        case SPNG_EFMT:
+        case SPNG_EFLAGS:
+        case SPNG_ECHUNKAVAIL:
+        case SPNG_ENCODE_ONLY:
+        case SPNG_EINTERNAL:
+        case SPNG_ECTXTYPE:
+        case SPNG_ENOSRC:
+        case SPNG_ENODST:
+        case SPNG_EOPSTATE:
+            return StatusKind::Internal;
+        default:
+            return StatusKind::Damaged;
+    }
+}
+
 }  // namespace
 
 void PngReader::ContextFree::operator()(spng_ctx* context) const { spng_ctx_free(context); }
@@ -45,13 +83,20 @@ PngReader::PngReader(InputFile&& file) : WholePictureReader(std::move(file)) {
 PngReader::~PngReader() = default;
 
 Status PngReader::decodeFailure(int error) const {
-    if (error == SPNG_IO_EOF || error == SPNG_IO_ERROR) return failure("the file is truncated");
-    return failure(spng_strerror(error));
+    const StatusKind kind = decodeFailureKind(error);
+    if (error == SPNG_IO_EOF) return failure(kind, "the file is truncated");
+    // A read that failed says why (the file replaced while it was read, an error of
+    // the disk), not that the file is cut short.
+    if (error == SPNG_IO_ERROR) {
+        if (Status why = m_file.streamFailure(); !why) return why;
+        return failure(kind, "the file could not be read to its end");
+    }
+    return failure(kind, spng_strerror(error));
 }
 
 Status PngReader::readHeader() {
     m_context.reset(spng_ctx_new(0));
-    if (!m_context) return failure("not enough memory");
+    if (!m_context) return failure(StatusKind::OutOfMemory, "not enough memory");
     spng_ctx* context = m_context.get();
     std::rewind(m_file.stream());
     spng_set_image_limits(context, DecodeLimits::kMaxDimension, DecodeLimits::kMaxDimension);
@@ -73,9 +118,10 @@ Status PngReader::readHeader() {
     const std::uint64_t dataBytes =
         std::uint64_t{header.height} * (1 + (header.width * bitsPerPixel(header) + 7) / 8);
     if (dataBytes / kBestDeflateRatio > m_file.size())
-        return failure("the file is too short to hold the " + std::to_string(header.width) + " x " +
-                       std::to_string(header.height) +
-                       " pixels its header claims (truncated or damaged)");
+        return failure(StatusKind::Truncated,
+                       "the file is too short to hold the " + std::to_string(header.width) + " x " +
+                           std::to_string(header.height) +
+                           " pixels its header claims (truncated or damaged)");
 
     // Reads the chunks up to the image data (palette, transparency) and prepares
     // the row-by-row decoding.
@@ -102,7 +148,7 @@ Status PngReader::readHeader() {
         try {
             m_direct = std::make_unique<PngImageData>();
         } catch (const std::bad_alloc&) {
-            return failure("not enough memory to decode the picture");
+            return failure(StatusKind::OutOfMemory, "not enough memory to decode the picture");
         }
         if (Status s = m_direct->start(m_file, header.width, m_directPixelBytes); !s) return s;
         m_context.reset();  // everything after this point is read directly
@@ -162,7 +208,7 @@ Status PngReader::decodeWhole() {
     try {
         if (m_sixteenBit) wide.resize(samples * m_info.height);
     } catch (const std::bad_alloc&) {
-        return failure("not enough memory to decode the picture");
+        return failure(StatusKind::OutOfMemory, "not enough memory to decode the picture");
     }
     // Each pass fills some pixels of some rows; spng places them by column.
     int error = 0;
@@ -194,7 +240,7 @@ Status PngReader::decodeRows(std::uint8_t* rgba, std::size_t stride, std::uint32
         try {
             m_wideRow.resize(std::size_t{m_info.width} * 4);
         } catch (const std::bad_alloc&) {
-            return failure("not enough memory to decode the picture");
+            return failure(StatusKind::OutOfMemory, "not enough memory to decode the picture");
         }
     }
     for (std::uint32_t r = 0; r < rowCount; ++r)

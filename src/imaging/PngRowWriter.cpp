@@ -2,6 +2,7 @@
 
 #include "imaging/AtomicFileRows.h"
 #include "imaging/PngEncoderPipeline.h"
+#include "imaging/StrongDeflatePiece.h"
 
 #include <zlib.h>
 #include <algorithm>
@@ -99,7 +100,7 @@ struct PngRowWriter::Impl {
     // Writes one encoded segment as IDAT chunks, the stream's header before the first
     // and its checksum after the last. Called by the pipeline, in order.
     Status writePiece(const PngEncoderPipeline::Job& job) {
-        if (job.failed) return rows.failure(job.error);
+        if (job.failed) return rows.failure(job.errorKind, job.error);
         const auto& piece = job.piece;
         adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.filteredBytes));
         std::uint8_t checksum[4];
@@ -174,25 +175,31 @@ Status PngRowWriter::open(const std::string& path, std::uint32_t width, std::uin
     Impl& d = *m_impl;
     if (Status s = d.rows.declare(path, width, height); !s) return s;
     if (width > largestSide || height > largestSide)
-        return d.rows.failure("the picture is too large for PNG (" + d.rows.sizeText() + ")");
+        return d.rows.failure(StatusKind::TooLarge,
+                              "the picture is too large for PNG (" + d.rows.sizeText() + ")");
     std::size_t rowBytes = 0;
     std::size_t filteredBytes = 0;
     std::uint64_t totalBytes = 0;
     if (__builtin_mul_overflow(std::size_t{width}, std::size_t{4}, &rowBytes) ||
         __builtin_add_overflow(rowBytes, std::size_t{1}, &filteredBytes) ||
         __builtin_mul_overflow(std::uint64_t{filteredBytes}, std::uint64_t{height}, &totalBytes))
-        return d.rows.failure("the picture is too large (" + d.rows.sizeText() + ")");
+        return d.rows.failure(StatusKind::TooLarge,
+                              "the picture is too large (" + d.rows.sizeText() + ")");
     d.rowBytes = rowBytes;
     d.segmentRows = std::clamp<std::size_t>(options.segmentBytes / rowBytes, 1, height);
+    const int strongLevel = options.strongLevel >= 0
+                                ? options.strongLevel
+                                : StrongDeflatePiece::levelFor(std::uint64_t{width} * height);
     try {
         d.plan({height});
         d.pipeline = std::make_unique<PngEncoderPipeline>(
-            rowBytes, d.segmentRows, options.threads,
+            rowBytes, d.segmentRows, options.threads, strongLevel,
             [&d](const PngEncoderPipeline::Job& job) { return d.writePiece(job); });
     } catch (const std::bad_alloc&) {
         d.pipeline.reset();
-        return d.rows.failure("not enough memory for " + std::to_string(d.segmentRows) +
-                              " rows of " + std::to_string(width) + " pixels");
+        return d.rows.failure(StatusKind::OutOfMemory,
+                              "not enough memory for " + std::to_string(d.segmentRows) +
+                                  " rows of " + std::to_string(width) + " pixels");
     }
 
     if (Status s = d.rows.create(); !s) {
@@ -212,21 +219,26 @@ Status PngRowWriter::open(const std::string& path, std::uint32_t width, std::uin
 
 Status PngRowWriter::divide(const std::vector<std::uint32_t>& partHeights) {
     Impl& d = *m_impl;
-    if (!d.pipeline) return d.rows.failure("the writer is not open");
+    if (!d.pipeline) return d.rows.failure(StatusKind::Internal, "the writer is not open");
     std::uint64_t total = 0;
     for (std::uint32_t height : partHeights) {
-        if (height == 0) return d.fail(d.rows.failure("a part of the picture has no rows"));
+        if (height == 0)
+            return d.fail(
+                d.rows.failure(StatusKind::Internal, "a part of the picture has no rows"));
         total += height;
     }
     if (total != d.rows.height())
-        return d.fail(d.rows.failure("parts of " + std::to_string(total) +
-                                     " rows for a picture of " + std::to_string(d.rows.height())));
-    if (d.rowsGiven() > 0) return d.fail(d.rows.failure("rows came before the parts"));
+        return d.fail(d.rows.failure(StatusKind::Internal, "parts of " + std::to_string(total) +
+                                                               " rows for a picture of " +
+                                                               std::to_string(d.rows.height())));
+    if (d.rowsGiven() > 0)
+        return d.fail(d.rows.failure(StatusKind::Internal, "rows came before the parts"));
     try {
         d.plan(partHeights);
     } catch (const std::bad_alloc&) {
-        return d.fail(d.rows.failure("not enough memory for " + std::to_string(partHeights.size()) +
-                                     " parts"));
+        return d.fail(d.rows.failure(
+            StatusKind::OutOfMemory,
+            "not enough memory for " + std::to_string(partHeights.size()) + " parts"));
     }
     d.partFilled = 0;
     return Status::success();
@@ -234,10 +246,11 @@ Status PngRowWriter::divide(const std::vector<std::uint32_t>& partHeights) {
 
 Status PngRowWriter::writeRows(const std::uint8_t* rgba, std::uint32_t rowCount) {
     Impl& d = *m_impl;
-    if (!d.pipeline) return d.rows.failure("the writer is not open");
+    if (!d.pipeline) return d.rows.failure(StatusKind::Internal, "the writer is not open");
     if (rowCount > d.rows.height() - d.rowsGiven())
-        return d.fail(d.rows.failure("more rows than the " + std::to_string(d.rows.height()) +
-                                     " of the picture"));
+        return d.fail(d.rows.failure(
+            StatusKind::Internal,
+            "more rows than the " + std::to_string(d.rows.height()) + " of the picture"));
     try {
         while (rowCount > 0) {
             Impl::Part& part = d.parts[d.partFilled];
@@ -251,7 +264,8 @@ Status PngRowWriter::writeRows(const std::uint8_t* rgba, std::uint32_t rowCount)
             rowCount -= now;
         }
     } catch (const std::bad_alloc&) {
-        return d.fail(d.rows.failure("not enough memory to compress the picture"));
+        return d.fail(
+            d.rows.failure(StatusKind::OutOfMemory, "not enough memory to compress the picture"));
     }
     return Status::success();
 }
@@ -259,13 +273,15 @@ Status PngRowWriter::writeRows(const std::uint8_t* rgba, std::uint32_t rowCount)
 Status PngRowWriter::writePartRows(std::size_t part, const std::uint8_t* rgba,
                                    std::uint32_t rowCount) {
     Impl& d = *m_impl;
-    if (!d.pipeline) return d.rows.failure("the writer is not open");
+    if (!d.pipeline) return d.rows.failure(StatusKind::Internal, "the writer is not open");
     Status refused = Status::success();
     if (part >= d.parts.size())
-        refused = d.rows.failure("there is no part " + std::to_string(part) + " of the picture");
+        refused = d.rows.failure(StatusKind::Internal,
+                                 "there is no part " + std::to_string(part) + " of the picture");
     else if (rowCount > d.parts[part].height - d.parts[part].given)
-        refused = d.rows.failure("more rows than the " + std::to_string(d.parts[part].height) +
-                                 " of part " + std::to_string(part));
+        refused = d.rows.failure(StatusKind::Internal, "more rows than the " +
+                                                           std::to_string(d.parts[part].height) +
+                                                           " of part " + std::to_string(part));
     if (!refused) {
         d.pipeline->stop(refused);
         return refused;
@@ -273,7 +289,8 @@ Status PngRowWriter::writePartRows(std::size_t part, const std::uint8_t* rgba,
     try {
         return d.partRows(part, rgba, rowCount);
     } catch (const std::bad_alloc&) {
-        Status s = d.rows.failure("not enough memory to compress the picture");
+        Status s =
+            d.rows.failure(StatusKind::OutOfMemory, "not enough memory to compress the picture");
         d.pipeline->stop(s);
         return s;
     }
@@ -281,12 +298,13 @@ Status PngRowWriter::writePartRows(std::size_t part, const std::uint8_t* rgba,
 
 void PngRowWriter::abandon() {
     Impl& d = *m_impl;
-    if (d.pipeline) d.pipeline->stop(d.rows.failure("the picture was abandoned"));
+    if (d.pipeline)
+        d.pipeline->stop(d.rows.failure(StatusKind::Internal, "the picture was abandoned"));
 }
 
 Status PngRowWriter::finish() {
     Impl& d = *m_impl;
-    if (!d.pipeline) return d.rows.failure("the writer is not open");
+    if (!d.pipeline) return d.rows.failure(StatusKind::Internal, "the writer is not open");
     if (Status s = d.pipeline->status(); !s) return d.fail(s);
     const std::uint32_t given = d.rowsGiven();
     d.rows.rowsDone(given);

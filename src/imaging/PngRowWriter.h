@@ -11,8 +11,12 @@
 struct PngEncodeOptions {
     int threads = 2;  // workers compressing segments of the image data
     // Unfiltered bytes per segment (whole rows, at least one): the unit of work handed
-    // to a worker, and the unit for which filtered or unfiltered rows are chosen.
+    // to a worker, and the unit for which the strong compressor is tried.
     std::size_t segmentBytes = std::size_t{1} << 18;
+    // The strong compressor's level for segments that compress well (see
+    // StrongDeflatePiece); 0: the fast compressor alone; below 0: chosen by the
+    // picture's size (StrongDeflatePiece::levelFor).
+    int strongLevel = -1;
 };
 
 // Writes an 8-bit RGBA PNG row by row, so the whole picture never has to be in

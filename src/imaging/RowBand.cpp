@@ -17,8 +17,9 @@ Status RowBand::allocate(std::uint32_t canvasWidth, const std::string& what, std
     try {
         m_pixels.assign(m_stride * m_rows, 0);
     } catch (const std::bad_alloc&) {
-        return Status::failure(what + ": not enough memory for rows of " +
-                               std::to_string(canvasWidth) + " pixels");
+        return Status::failure(
+            StatusKind::OutOfMemory,
+            what + ": not enough memory for rows of " + std::to_string(canvasWidth) + " pixels");
     }
     return Status::success();
 }

@@ -19,9 +19,10 @@ Status RowScaler::setUp(std::uint32_t sourceWidth, std::uint32_t sourceHeight,
                         std::uint32_t targetWidth, std::uint32_t targetHeight) {
     if (sourceWidth == 0 || sourceHeight == 0 || targetWidth == 0 || targetHeight == 0 ||
         targetWidth > sourceWidth || targetHeight > sourceHeight)
-        return Status::failure("cannot scale " + std::to_string(sourceWidth) + " x " +
-                               std::to_string(sourceHeight) + " pixels to " +
-                               std::to_string(targetWidth) + " x " + std::to_string(targetHeight));
+        return Status::failure(
+            StatusKind::Internal,
+            "cannot scale " + std::to_string(sourceWidth) + " x " + std::to_string(sourceHeight) +
+                " pixels to " + std::to_string(targetWidth) + " x " + std::to_string(targetHeight));
     m_sourceWidth = sourceWidth;
     m_sourceHeight = sourceHeight;
     m_targetWidth = targetWidth;
@@ -49,8 +50,9 @@ Status RowScaler::setUp(std::uint32_t sourceWidth, std::uint32_t sourceHeight,
         m_sum.assign(std::size_t{targetWidth} * 4, 0.0f);
         m_out.assign(std::size_t{targetWidth} * 4, 0);
     } catch (const std::bad_alloc&) {
-        return Status::failure("not enough memory to scale a picture to " +
-                               std::to_string(targetWidth) + " pixels across");
+        return Status::failure(StatusKind::OutOfMemory, "not enough memory to scale a picture to " +
+                                                            std::to_string(targetWidth) +
+                                                            " pixels across");
     }
     return Status::success();
 }
@@ -104,7 +106,8 @@ Status RowScaler::finishTargetRow(const RowSink& sink) {
 Status RowScaler::push(const std::uint8_t* rgba, std::size_t stride, std::uint32_t rowCount,
                        const RowSink& sink) {
     if (rowCount > m_sourceHeight - m_sourceRow)
-        return Status::failure("the scaler was given more rows than the picture has");
+        return Status::failure(StatusKind::Internal,
+                               "the scaler was given more rows than the picture has");
     const std::uint64_t sh = m_sourceHeight, th = m_targetHeight;
     for (std::uint32_t r = 0; r < rowCount; ++r, ++m_sourceRow) {
         scaleRowAcross(rgba + r * stride);
@@ -130,7 +133,7 @@ Status scalePicture(PictureReader& reader, std::uint32_t width, std::uint32_t he
     const PictureInfo& info = reader.info();
     RowScaler scaler;
     if (Status s = scaler.setUp(info.width, info.height, width, height); !s)
-        return Status::failure("cannot scale '" + reader.path() + "': " + s.message());
+        return Status::failure(s.kind(), "cannot scale '" + reader.path() + "': " + s.message());
     const std::size_t stride = std::size_t{info.width} * 4;
     const std::uint32_t bandRows =
         static_cast<std::uint32_t>(std::max<std::size_t>(1, kReadBandBytes / stride));
@@ -138,7 +141,8 @@ Status scalePicture(PictureReader& reader, std::uint32_t width, std::uint32_t he
     try {
         band.resize(stride * std::min(bandRows, info.height));
     } catch (const std::bad_alloc&) {
-        return Status::failure("cannot scale '" + reader.path() + "': not enough memory");
+        return Status::failure(StatusKind::OutOfMemory,
+                               "cannot scale '" + reader.path() + "': not enough memory");
     }
     while (reader.rowsLeft() > 0) {
         const std::uint32_t rows = std::min(bandRows, reader.rowsLeft());

@@ -7,14 +7,22 @@
 struct libdeflate_compressor;
 
 // Compresses data as one piece of a raw deflate stream, as DeflatePiece does, with
-// libdeflate's stronger matching: on screenshots a fifth smaller than the fast
-// compressor makes them, at several times its time. libdeflate compresses whole
-// buffers only, ending them with a final block; a piece that is not the last of its
-// stream has that block's "final" flag cleared and ends with an empty stored block,
-// which brings it to a byte boundary as a sync flush does. One object per thread.
+// libdeflate's stronger matching at a chosen level: on screenshots level 6 makes
+// them a sixth smaller than the fast compressor, at several times its time, and level
+// 10 (which weighs many ways to cut the data into matches) a quarter smaller, at
+// about sixteen times level 6's time. libdeflate compresses whole buffers only,
+// ending them with a final block; a piece that is not the last of its stream has that
+// block's "final" flag cleared and ends with an empty stored block, which brings it
+// to a byte boundary as a sync flush does. One object per thread.
 class StrongDeflatePiece {
 public:
-    StrongDeflatePiece();  // may throw std::bad_alloc
+    // How strongly a picture of `pixels` pixels is compressed: level 10 up to 32
+    // megapixels (fifteen full-HD screenshots), level 6 up to 256 megapixels, and
+    // above that 0, the fast compressor alone, so that the time a very large picture
+    // takes stays close to what reading and writing it costs.
+    static int levelFor(std::uint64_t pixels);
+
+    explicit StrongDeflatePiece(int level);  // 1 to 12; may throw std::bad_alloc
     ~StrongDeflatePiece();
     StrongDeflatePiece(const StrongDeflatePiece&) = delete;
     StrongDeflatePiece& operator=(const StrongDeflatePiece&) = delete;
@@ -25,5 +33,10 @@ public:
                          std::vector<std::uint8_t>& out);
 
 private:
+    // One libdeflate stream into `out`, which has `room` bytes, made a piece as above
+    // unless `last`.
+    std::size_t compressPart(const std::uint8_t* data, std::size_t size, bool last,
+                             std::uint8_t* out, std::size_t room);
+
     libdeflate_compressor* m_compressor;
 };

@@ -27,26 +27,31 @@ std::uint32_t littleEndian32(const std::uint8_t* p) {
            std::uint32_t{p[3]} << 24;
 }
 
-const char* statusText(VP8StatusCode status) {
+struct DecoderFault {
+    StatusKind kind;
+    const char* reason;
+};
+
+DecoderFault decoderFault(VP8StatusCode status) {
     switch (status) {
         case VP8_STATUS_OUT_OF_MEMORY:
-            return "not enough memory to decode the picture";
+            return {StatusKind::OutOfMemory, "not enough memory to decode the picture"};
         case VP8_STATUS_INVALID_PARAM:
-            return "invalid WebP parameters";
+            return {StatusKind::Internal, "invalid WebP parameters"};
         case VP8_STATUS_BITSTREAM_ERROR:
-            return "damaged WebP data";
+            return {StatusKind::Damaged, "damaged WebP data"};
         case VP8_STATUS_UNSUPPORTED_FEATURE:
-            return "a WebP feature that is not supported";
+            return {StatusKind::Unsupported, "a WebP feature that is not supported"};
         case VP8_STATUS_SUSPENDED:
-            return "WebP decoding was suspended";
+            return {StatusKind::Truncated, "WebP decoding was suspended"};
         case VP8_STATUS_USER_ABORT:
-            return "WebP decoding was stopped";
+            return {StatusKind::Internal, "WebP decoding was stopped"};
         case VP8_STATUS_NOT_ENOUGH_DATA:
-            return "the file is truncated";
+            return {StatusKind::Truncated, "the file is truncated"};
         case VP8_STATUS_OK:
             break;
     }
-    return "damaged WebP data";
+    return {StatusKind::Damaged, "damaged WebP data"};
 }
 
 }  // namespace
@@ -67,9 +72,11 @@ Status WebpReader::readHeader() {
         if (Status s = m_file.readAll(head, DecodeLimits::kMaxEncodedFileBytes); !s) return s;
         status = WebPGetFeatures(head.data(), head.size(), &features);
     }
-    if (status != VP8_STATUS_OK) return failure(statusText(status));
-    if (features.has_animation) return failure("animated WebP pictures are not supported");
-    if (features.width <= 0 || features.height <= 0) return failure("the picture has no pixels");
+    if (status != VP8_STATUS_OK) return decoderFailure(status);
+    if (features.has_animation)
+        return failure(StatusKind::Unsupported, "animated WebP pictures are not supported");
+    if (features.width <= 0 || features.height <= 0)
+        return failure(StatusKind::Damaged, "the picture has no pixels");
     const auto width = static_cast<std::uint32_t>(features.width);
     const auto height = static_cast<std::uint32_t>(features.height);
     // Beside the RGBA pixels, libwebp keeps a 32-bit pixel of its own for every pixel
@@ -84,6 +91,11 @@ Status WebpReader::readHeader() {
     m_info.width = width;
     m_info.height = height;
     return readOrientation();
+}
+
+Status WebpReader::decoderFailure(int status) const {
+    const DecoderFault fault = decoderFault(static_cast<VP8StatusCode>(status));
+    return failure(fault.kind, fault.reason);
 }
 
 // The chunks of an extended WebP whose header says it has EXIF, from the first,
@@ -123,7 +135,8 @@ Status WebpReader::decodeWhole() {
     if (Status s = m_whole.allocate(m_file, m_info.width, m_info.height); !s) return s;
 
     WebPDecoderConfig config;
-    if (!WebPInitDecoderConfig(&config)) return failure("cannot start the WebP decoder");
+    if (!WebPInitDecoderConfig(&config))
+        return failure(StatusKind::Internal, "cannot start the WebP decoder");
     config.output.colorspace = MODE_RGBA;
     config.output.is_external_memory = 1;
     config.output.u.RGBA.rgba = m_whole.data();
@@ -133,12 +146,12 @@ Status WebpReader::decodeWhole() {
     WebPFreeDecBuffer(&config.output);
     if (status != VP8_STATUS_OK) {
         m_whole.release();
-        return failure(statusText(status));
+        return decoderFailure(status);
     }
     if (static_cast<std::uint32_t>(config.output.width) != m_info.width ||
         static_cast<std::uint32_t>(config.output.height) != m_info.height) {
         m_whole.release();
-        return failure("damaged WebP data: two different picture sizes");
+        return failure(StatusKind::Damaged, "damaged WebP data: two different picture sizes");
     }
     return Status::success();
 }

@@ -17,4 +17,6 @@ protected:
 
 private:
     Status readOrientation();
+    // libwebp's VP8StatusCode as a failure.
+    Status decoderFailure(int status) const;
 };

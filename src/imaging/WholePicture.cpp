@@ -8,7 +8,7 @@ Status WholePicture::allocate(const InputFile& file, std::uint32_t width, std::u
     try {
         m_pixels.assign(m_stride * height, 0);
     } catch (const std::bad_alloc&) {
-        return file.failure("not enough memory to decode the picture");
+        return file.failure(StatusKind::OutOfMemory, "not enough memory to decode the picture");
     }
     return Status::success();
 }

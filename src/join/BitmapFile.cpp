@@ -27,7 +27,8 @@ std::unique_ptr<PictureReader> openPicture(const QString& path) {
 
 void writeScaledBitmap(PictureReader& picture, int width, int height, BmpRowWriter& bitmap,
                        const QString& path) {
-    if (width < 1 || height < 1) failSaving(path, Status::failure("there is no picture to save"));
+    if (width < 1 || height < 1)
+        failSaving(path, Status::failure(StatusKind::Internal, "there is no picture to save"));
     const auto w = static_cast<std::uint32_t>(width);
     const auto h = static_cast<std::uint32_t>(height);
     if (Status s = bitmap.open(QFile::encodeName(path).toStdString(), w, h); !s)

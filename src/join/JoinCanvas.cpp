@@ -8,10 +8,7 @@
 
 #include <QFile>
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -22,40 +19,12 @@ namespace {
 // Rows are composed and read a band of about this many bytes at a time.
 constexpr std::size_t kBandBytes = std::size_t{4} << 20;
 
-QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 [[noreturn]] void fail(const QString& what, const QString& reason) {
     throw StepFailure(QStringLiteral("%1: %2").arg(what, reason));
 }
 
 QString scratchText(const QString& folder) {
     return QStringLiteral("Cannot keep the joined picture in \"%1\"").arg(folder);
-}
-
-void writeAll(int fd, const std::uint8_t* data, std::size_t size, std::uint64_t offset,
-              const QString& what) {
-    while (size > 0) {
-        const ssize_t done = pwrite(fd, data, size, static_cast<off_t>(offset));
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            fail(what, systemError(errno));
-        }
-        data += done;
-        size -= static_cast<std::size_t>(done);
-        offset += static_cast<std::uint64_t>(done);
-    }
-}
-
-void readAll(int fd, std::uint8_t* data, std::size_t size, std::uint64_t offset) {
-    while (size > 0) {
-        const ssize_t done = pread(fd, data, size, static_cast<off_t>(offset));
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0)
-            throw std::runtime_error(done < 0 ? std::strerror(errno) : "the scratch file is short");
-        data += done;
-        size -= static_cast<std::size_t>(done);
-        offset += static_cast<std::uint64_t>(done);
-    }
 }
 
 // `source` over `target`, `count` RGBA pixels, neither premultiplied.
@@ -87,7 +56,7 @@ JoinCanvas::~JoinCanvas() { closeScratch(); }
 JoinCanvas::JoinCanvas(JoinCanvas&& other) noexcept
     : m_background(other.m_background),
       m_scratchFolder(std::move(other.m_scratchFolder)),
-      m_scratch(std::exchange(other.m_scratch, -1)),
+      m_scratch(std::move(other.m_scratch)),
       m_scratchEnd(std::exchange(other.m_scratchEnd, 0)),
       m_pieces(std::move(other.m_pieces)),
       m_width(std::exchange(other.m_width, 0)),
@@ -98,7 +67,7 @@ JoinCanvas& JoinCanvas::operator=(JoinCanvas&& other) noexcept {
         closeScratch();
         m_background = other.m_background;
         m_scratchFolder = std::move(other.m_scratchFolder);
-        m_scratch = std::exchange(other.m_scratch, -1);
+        m_scratch = std::move(other.m_scratch);
         m_scratchEnd = std::exchange(other.m_scratchEnd, 0);
         m_pieces = std::move(other.m_pieces);
         m_width = std::exchange(other.m_width, 0);
@@ -108,30 +77,21 @@ JoinCanvas& JoinCanvas::operator=(JoinCanvas&& other) noexcept {
 }
 
 void JoinCanvas::closeScratch() {
-    if (m_scratch >= 0) close(m_scratch);
-    m_scratch = -1;
+    m_scratch.close();
     m_scratchEnd = 0;
 }
 
 void JoinCanvas::openScratch() {
-    if (m_scratch >= 0) return;
+    if (m_scratch.isOpen()) return;
     const QString folder = m_scratchFolder();
-    const QByteArray native = QFile::encodeName(folder);
-    // A file without a name: nobody can open it, and it goes when it is closed.
-    int fd = open(native.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        QByteArray name = native + "/.joined-canvas-XXXXXX";
-        fd = mkostemp(name.data(), O_CLOEXEC);
-        if (fd >= 0) unlink(name.constData());
-    }
-    if (fd < 0) fail(scratchText(folder), systemError(errno));
-    m_scratch = fd;
+    if (const QString reason = m_scratch.open(folder); !reason.isEmpty())
+        fail(scratchText(folder), reason);
     m_scratchEnd = 0;
 }
 
 void JoinCanvas::clear(int width, int height) {
     m_pieces.clear();
-    if (m_scratch >= 0 && ftruncate(m_scratch, 0) == 0) m_scratchEnd = 0;
+    if (m_scratch.truncate()) m_scratchEnd = 0;
     m_width = m_height = 0;
     resize(width, height);
 }
@@ -185,8 +145,9 @@ void JoinCanvas::draw(PictureReader& picture, int x, int y) {
     while (rowsKept > 0) {
         const std::uint32_t rows = std::min(bandRows, rowsKept);
         check(picture.readRows(band.data(), stride, rows));
-        writeAll(m_scratch, band.data(), stride * rows, end,
-                 scratchText(QStringLiteral("the temporary folder")));
+        if (const QString reason = m_scratch.write(band.data(), stride * rows, end);
+            !reason.isEmpty())
+            fail(scratchText(QStringLiteral("the temporary folder")), reason);
         end += stride * rows;
         rowsKept -= rows;
         pacer.pace();
@@ -211,8 +172,9 @@ void JoinCanvas::composeBand(int top, int rows, std::uint8_t* band,
         const std::size_t pieceStride = std::size_t(piece.width) * 4;
         const std::size_t bytes = pieceStride * std::size_t(last - first);
         if (buffer.size() < bytes) buffer.resize(bytes);
-        readAll(m_scratch, buffer.data(), bytes,
-                piece.offset + pieceStride * std::uint64_t(first - piece.y));
+        const QString reason = m_scratch.read(
+            buffer.data(), bytes, piece.offset + pieceStride * std::uint64_t(first - piece.y));
+        if (!reason.isEmpty()) throw std::runtime_error(reason.toLocal8Bit().toStdString());
         for (int r = 0; r < last - first; ++r)
             drawOver(band + stride * std::size_t(first - top + r) + std::size_t(piece.left) * 4,
                      buffer.data() + pieceStride * std::size_t(r) +

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ScratchFile.h"
+
 #include <QColor>
 #include <QString>
 
@@ -64,7 +66,7 @@ private:
 
     QColor m_background;
     std::function<QString()> m_scratchFolder;
-    int m_scratch = -1;
+    ScratchFile m_scratch;
     std::uint64_t m_scratchEnd = 0;
     std::vector<Piece> m_pieces;
     int m_width = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "join/FileStamp.h"
+#include "platform/FileStamp.h"
 
 #include <QHash>
 #include <QString>

@@ -1,12 +1,9 @@
 #include "join/ResultFile.h"
 
+#include "platform/FileProbe.h"
+
 #include <QFile>
 #include <QFileInfo>
-
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cerrno>
-#include <cstring>
 
 ResultFile::ResultFile(QString path) : m_path(std::move(path)) {
     QFile::remove(m_path);
@@ -21,12 +18,11 @@ bool ResultFile::written() const {
 QString noResultReason(const QString& resultPath) {
     QString folder = QFileInfo(resultPath).path();
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    if (access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+    if (const int error = folderWriteError(folder); error != 0)
         return QStringLiteral("The output folder \"%1\" cannot be written: %2.")
-            .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+            .arg(folder, systemErrorText(error));
     // Something that no join removes stands under the result's name.
-    struct stat info {};
-    if (lstat(QFile::encodeName(resultPath).constData(), &info) == 0 && S_ISDIR(info.st_mode))
+    if (probeEntryItself(resultPath).kind == EntryKind::Folder)
         return QStringLiteral("\"%1\" is a folder, so no result can be written under that name.")
             .arg(resultPath);
     return {};

@@ -1,5 +1,6 @@
 #include "join/StartJoiningCommand.h"
 
+#include "app/ApplicationTitle.h"
 #include "app/BusyState.h"
 #include "app/ErrorTags.h"
 #include "app/FileList.h"
@@ -77,5 +78,6 @@ void StartJoiningCommand::stopJoin() {
 }
 
 void StartJoiningCommand::showMessage(const QString& text) {
-    m_services.dialogs.showMessage(text, applicationTitle(), MessageButtons::Ok, MessageIcon::None);
+    m_services.dialogs.showMessage(text, m_services.applicationTitle.text(), MessageButtons::Ok,
+                                   MessageIcon::None);
 }

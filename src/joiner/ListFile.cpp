@@ -34,12 +34,13 @@ void ListFileSplitter::endLine() {
 }
 
 Status ListFileSplitter::add(const char* data, std::size_t size) {
-    if (m_failed) return Status::failure("the list was refused");
+    if (m_failed) return Status::failure(StatusKind::Internal, "the list was refused");
+    // Every refusal here is a limit the list goes beyond.
     const auto refuse = [this](const std::string& reason) {
         m_failed = true;
         m_entries.clear();
         m_line.clear();
-        return Status::failure(reason);
+        return Status::failure(StatusKind::TooLarge, reason);
     };
     if (size > m_limits.maxBytes - m_bytes)
         return refuse("it is larger than " + sizeText(m_limits.maxBytes));
@@ -65,12 +66,13 @@ Status ListFileSplitter::add(const char* data, std::size_t size) {
 
 Status ListFileSplitter::finish(std::vector<std::string>& entries) {
     entries.clear();
-    if (m_failed) return Status::failure("the list was refused");
+    if (m_failed) return Status::failure(StatusKind::Internal, "the list was refused");
     if (!m_line.empty()) {
         if (m_lines == m_limits.maxLines) {
             m_failed = true;
-            return Status::failure("it has more than " + std::to_string(m_limits.maxLines) +
-                                   " lines");
+            return Status::failure(
+                StatusKind::TooLarge,
+                "it has more than " + std::to_string(m_limits.maxLines) + " lines");
         }
         endLine();
     }
@@ -82,17 +84,18 @@ Status ListFileSplitter::finish(std::vector<std::string>& entries) {
 Status readListFile(const std::string& path, std::vector<std::string>& entries,
                     const ListFileLimits& limits) {
     entries.clear();
-    auto failure = [&path](const std::string& reason) {
-        return Status::failure("cannot read list file '" + path + "': " + reason);
+    auto failure = [&path](StatusKind kind, const std::string& reason) {
+        return Status::failure(kind, "cannot read list file '" + path + "': " + reason);
     };
     // A pipe is opened as any file: it waits for its writer, as a console tool should.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return failure(std::strerror(errno));
+    if (fd < 0) return failure(StatusKind::InputOutput, std::strerror(errno));
     struct stat info {};
     if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
         const int error = errno;
         ::close(fd);
-        return failure(S_ISDIR(info.st_mode) ? "it is a folder" : std::strerror(error));
+        return failure(StatusKind::InputOutput,
+                       S_ISDIR(info.st_mode) ? "it is a folder" : std::strerror(error));
     }
     ListFileSplitter splitter(limits);
     char buffer[1 << 16];
@@ -102,16 +105,16 @@ Status readListFile(const std::string& path, std::vector<std::string>& entries,
             if (errno == EINTR) continue;
             const int error = errno;
             ::close(fd);
-            return failure(std::strerror(error));
+            return failure(StatusKind::InputOutput, std::strerror(error));
         }
         if (got == 0) break;
         if (Status s = splitter.add(buffer, static_cast<std::size_t>(got)); !s) {
             ::close(fd);
-            return failure(s.message());
+            return failure(s.kind(), s.message());
         }
     }
     ::close(fd);
-    if (Status s = splitter.finish(entries); !s) return failure(s.message());
+    if (Status s = splitter.finish(entries); !s) return failure(s.kind(), s.message());
     return Status::success();
 }
 

@@ -1,15 +1,14 @@
 #include "platform/TempFolder.h"
 
+#include "platform/FileProbe.h"
+
 #include <QDir>
 
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
-#include <cstring>
 
 namespace {
-
-QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QString refused(const QString& folder, const QString& reason) {
     return QStringLiteral("The temporary folder \"%1\" cannot be used: %2.").arg(folder, reason);
@@ -31,11 +30,13 @@ TempFolder::Result TempFolder::prepare() {
 
     struct stat info {};
     if (lstat(native.constData(), &info) != 0) {
-        if (errno != ENOENT) return {{}, refused(folder, systemError(errno))};
+        if (errno != ENOENT) return {{}, refused(folder, systemErrorText(errno))};
         if (mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-            return {{},
-                    refused(folder, QStringLiteral("it cannot be created: ") + systemError(errno))};
-        if (lstat(native.constData(), &info) != 0) return {{}, refused(folder, systemError(errno))};
+            return {
+                {},
+                refused(folder, QStringLiteral("it cannot be created: ") + systemErrorText(errno))};
+        if (lstat(native.constData(), &info) != 0)
+            return {{}, refused(folder, systemErrorText(errno))};
     }
     if (S_ISLNK(info.st_mode))
         return {{}, refused(folder, QStringLiteral("it is a symbolic link, not a real folder"))};

@@ -1,16 +1,16 @@
 #include "scan/AddAllCommand.h"
 
+#include "app/ApplicationTitle.h"
 #include "app/BusyState.h"
 #include "app/ErrorTags.h"
 #include "app/FileList.h"
-#include "app/Helpers.h"
 #include "app/Procedure.h"
 #include "app/Services.h"
 #include "app/SettingsStore.h"
 #include "platform/Dialogs.h"
-#include "scan/FileListing.h"
+#include "platform/FileListing.h"
+#include "platform/FolderPicker.h"
 #include "scan/FolderFiles.h"
-#include "scan/FolderPicker.h"
 #include "scan/FolderWalk.h"
 #include "scan/YieldPacer.h"
 
@@ -36,7 +36,7 @@ void addAllCommand(const Services& services, FileList& list, BusyState& busy) {
     QString extension;
     procedure.step(100, [&] {
         const std::optional<QString> answer =
-            services.dialogs.askText(extensionPrompt(), applicationTitle(),
+            services.dialogs.askText(extensionPrompt(), services.applicationTitle.text(),
                                      services.settings.read(kExtensionKey, QStringLiteral("png")));
         extension = answer.value_or(QString());
         if (!extension.isEmpty()) services.settings.save(kExtensionKey, extension);

@@ -1,5 +1,6 @@
 #include "scan/AddFilesCommand.h"
 
+#include "app/ApplicationTitle.h"
 #include "app/ErrorTags.h"
 #include "app/FileList.h"
 #include "app/Helpers.h"
@@ -61,8 +62,8 @@ void addFilesCommand(const Services& services, FileList& list) {
         tooMany = result.size() + 1 > kOpenDialogBufferLength;
     });
     if (tooMany) {
-        services.dialogs.showMessage(tooManyFilesMessage(), applicationTitle(), MessageButtons::Ok,
-                                     MessageIcon::None);
+        services.dialogs.showMessage(tooManyFilesMessage(), services.applicationTitle.text(),
+                                     MessageButtons::Ok, MessageIcon::None);
         return;
     }
     if (procedure.test(114, [&] { return result.isEmpty(); })) return;

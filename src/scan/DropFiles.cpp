@@ -2,8 +2,8 @@
 
 #include "app/FileList.h"
 #include "platform/FileAttributes.h"
+#include "platform/FileListing.h"
 #include "platform/SystemClock.h"
-#include "scan/FileListing.h"
 #include "scan/FolderFiles.h"
 #include "scan/FolderWalk.h"
 #include "scan/YieldPacer.h"

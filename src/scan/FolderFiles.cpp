@@ -2,7 +2,7 @@
 
 #include "app/Helpers.h"
 #include "platform/FileAttributes.h"
-#include "scan/FileListing.h"
+#include "platform/FileListing.h"
 
 namespace {
 

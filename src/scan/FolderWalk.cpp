@@ -5,14 +5,13 @@
 #include "app/Procedure.h"
 #include "platform/EventLoop.h"
 #include "platform/FileAttributes.h"
-#include "scan/FileListing.h"
-#include "scan/FolderReading.h"
+#include "platform/FileProbe.h"
+#include "platform/FolderReading.h"
 
 #include <QFileInfo>
 #include <QSet>
 
 #include <cerrno>
-#include <cstring>
 #include <optional>
 
 namespace {
@@ -34,8 +33,6 @@ bool isDriveRoot(const QString& folder) { return folderIdentity(folder) == QLati
 bool isQuietListingFailure(int error) {
     return error == EACCES || error == EPERM || error == ENOENT || error == ENOTDIR;
 }
-
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 bool isFollowableName(const QString& name) {
     return name.size() <= kLongestPath && !HasUnusualCharacters(name) &&
@@ -66,7 +63,7 @@ public:
                 attributes = fileAttributes(folder, &lookupError);
                 if (attributes || listingStarted) return;
                 throw StepFailure(QStringLiteral("The folder %1 cannot be examined: %2")
-                                      .arg(folder, systemReason(lookupError)));
+                                      .arg(folder, systemErrorText(lookupError)));
             });
             if (!attributes && listingStarted) {
                 // Once listing has begun, a folder that cannot be looked up is
@@ -96,7 +93,7 @@ public:
                 const std::optional<int> attributes = fileAttributes(found, &error);
                 if (!attributes) {
                     throw StepFailure(QStringLiteral("The folder %1 cannot be examined: %2")
-                                          .arg(found, systemReason(error)));
+                                          .arg(found, systemErrorText(error)));
                 }
                 if (walkEntersFolder(*attributes, isDriveRoot(found))) folders.append(found);
             });
@@ -138,4 +135,14 @@ bool walkEntersFolder(int attributes, bool isDriveRoot) {
 
 void GetSubDirectories2016(QStringList& folders, bool recurse, ErrorReporter& errors) {
     FolderWalk(errors, folders).walk(folders, recurse);
+}
+
+bool HasUnusualCharacters(const QString& text) {
+    for (const QChar character : text) {
+        const char16_t code = character.unicode();
+        if (code < 32 || (code >= 127 && code <= 159) || code == u'?' || code == 0xFFFD) {
+            return true;
+        }
+    }
+    return false;
 }

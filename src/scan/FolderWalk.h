@@ -22,3 +22,8 @@ void GetSubDirectories2016(QStringList& folders, bool recurse, ErrorReporter& er
 // a drive root, otherwise into any folder that is not hidden and system (22), nor
 // hidden, system and a reparse point (1046).
 bool walkEntersFolder(int attributes, bool isDriveRoot);
+
+// True when the text holds a character that a folder name must not have to be
+// followed: a control code (below 32, or 127 to 159), "?", or the replacement
+// character U+FFFD that stands for bytes that are not valid text.
+bool HasUnusualCharacters(const QString& text);

@@ -99,7 +99,7 @@ void runFormLoad(QWidget& window, const Services& services, const Form1Controls&
 
     load.step(126, [&] { window.setWindowTitle(QString::fromLatin1(ProductInfo::kProductTitle)); });
     load.step(126, [&] { window.setWindowIcon(QIcon(QStringLiteral(":/icons/ovinta.png"))); });
-    load.step(126, [&] { SetShortAppTitle(); });
+    load.step(126, [&] { SetShortAppTitle(services.applicationTitle); });
     load.step(128, [&] { fileList.setHeaderText(QStringLiteral("PNG File(s)")); });
     load.step(130, [&] { controls.listView1->setColumnWidth(0, kColumnWidth); });
 
@@ -125,7 +125,7 @@ void runFormLoad(QWidget& window, const Services& services, const Form1Controls&
     });
     load.step(142, [&] {
         // The default comes first: without a desktop folder nothing is restored.
-        const QString desktop = GetDesktopFolder();
+        const QString desktop = GetDesktopFolder(services.specialFolders);
         controls.text1->setText(settings.read(QStringLiteral("Text1"), desktop));
     });
 }

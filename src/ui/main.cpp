@@ -1,7 +1,7 @@
 // Ovinta: joins several pictures into one. The program is its one window.
+#include "app/ApplicationTitle.h"
 #include "app/CommandLine.h"
 #include "app/ErrorReport.h"
-#include "app/Helpers.h"
 #include "app/ProductInfo.h"
 #include "app/Services.h"
 #include "app/SettingsStore.h"
@@ -10,6 +10,7 @@
 #include "platform/QtTranslations.h"
 #include "platform/SystemClock.h"
 #include "platform/SystemRandom.h"
+#include "platform/XdgSpecialFolders.h"
 #include "ui/Form1.h"
 
 #include <QApplication>
@@ -49,16 +50,21 @@ int main(int argc, char** argv) {
     installQtTranslations(qtTexts, QLocale());
 
     QtDialogs dialogs;
+    ApplicationTitle applicationTitle;
     SettingsStore settings(SettingsStore::defaultFilePath());
-    settings.setFailureHandler([&dialogs](const QString& message) {
-        dialogs.showMessage(message, applicationTitle(), MessageButtons::Ok, MessageIcon::Warning);
+    settings.setFailureHandler([&dialogs, &applicationTitle](const QString& message) {
+        dialogs.showMessage(message, applicationTitle.text(), MessageButtons::Ok,
+                            MessageIcon::Warning);
     });
     QtShell shell;
     SystemClock clock;
     SystemRandom random;
     DialogErrorReporter errors(dialogs);
+    XdgSpecialFolders specialFolders;
     const Services services{
-        settings, dialogs, shell, clock, random, errors, QCoreApplication::applicationDirPath()};
+        settings,       dialogs,          shell,
+        clock,          random,           errors,
+        specialFolders, applicationTitle, QCoreApplication::applicationDirPath()};
 
     // Start-up runs here, before the window shows; its boxes have no owner yet.
     Form1 window(services);

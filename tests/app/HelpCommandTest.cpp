@@ -1,3 +1,4 @@
+#include "app/ApplicationTitle.h"
 #include "app/HelpCommand.h"
 #include "app/Helpers.h"
 #include "support/FakeServiceSet.h"
@@ -7,7 +8,7 @@
 TEST(Help, ShowsTheFixedTextWithOkNoIconUnderTheApplicationTitle) {
     FakeServiceSet fakes;
     const auto& dialogs = fakes.dialogs;
-    SetShortAppTitle();
+    SetShortAppTitle(fakes.applicationTitle);
 
     helpCommand(fakes.services);
     helpCommand(fakes.services);
@@ -24,4 +25,12 @@ TEST(Help, ShowsTheFixedTextWithOkNoIconUnderTheApplicationTitle) {
         EXPECT_EQ(message.icon, MessageIcon::None);
     }
     EXPECT_TRUE(fakes.errors.reports.empty());
+}
+
+TEST(Help, ShowsTheTitleThatItsServicesCarry) {
+    FakeServiceSet fakes;
+    fakes.applicationTitle.set(QStringLiteral("Ovinta Test"));
+    helpCommand(fakes.services);
+    ASSERT_EQ(fakes.dialogs.messages.size(), 1u);
+    EXPECT_EQ(fakes.dialogs.messages[0].title, QStringLiteral("Ovinta Test"));
 }

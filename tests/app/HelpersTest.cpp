@@ -1,5 +1,7 @@
+#include "app/ApplicationTitle.h"
 #include "app/ErrorReport.h"
 #include "app/Helpers.h"
+#include "platform/XdgSpecialFolders.h"
 #include "support/FakeServices.h"
 #include "support/QtPrinters.h"
 #include "support/SandboxDir.h"
@@ -99,8 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "OvintaPictureJoinerForTheWindowsDesktopEdition"}));
 
 TEST(ApplicationTitle, IsTheProductTitleAfterSetShortAppTitle) {
-    SetShortAppTitle();
-    EXPECT_EQ(applicationTitle(), QStringLiteral("Ovinta"));
+    ApplicationTitle title;
+    title.set(QStringLiteral("Something else"));
+    SetShortAppTitle(title);
+    EXPECT_EQ(title.text(), QStringLiteral("Ovinta"));
 }
 
 TEST(PathTests, AnswerForFilesFoldersMissingAndEmpty) {
@@ -138,33 +142,32 @@ TEST(PathTests, FollowLinksAndAnswerFalseForABrokenOne) {
     EXPECT_FALSE(IsDirectory(broken));
 }
 
-// Restores the desktop's own special-folder service when a test ends.
 class DesktopFolderTest : public ::testing::Test {
 protected:
-    void TearDown() override { setSpecialFolderService({}); }
+    FakeSpecialFolders folders;
 };
 
 TEST_F(DesktopFolderTest, BufferHoldsPathNulAndBlanks) {
-    setSpecialFolderService([](int) { return QStringLiteral("/home/ada/Desktop"); });
-    const QString buffer = GetSpecialFolderPath(0);
+    folders.desktop = QStringLiteral("/home/ada/Desktop");
+    const QString buffer = GetSpecialFolderPath(folders, 0);
     ASSERT_EQ(buffer.size(), 512);
     EXPECT_TRUE(buffer.startsWith(QStringLiteral("/home/ada/Desktop")));
     EXPECT_EQ(buffer.at(17), QChar(0));
     EXPECT_EQ(buffer.mid(18), QString(512 - 18, QLatin1Char(' ')));
-    EXPECT_EQ(GetDesktopFolder(), QStringLiteral("/home/ada/Desktop/"));
+    EXPECT_EQ(GetDesktopFolder(folders), QStringLiteral("/home/ada/Desktop/"));
 }
 
 TEST_F(DesktopFolderTest, PathLongerThanTheBufferIsKeptWhole) {
     const QString longPath = QStringLiteral("/d/") + QString(600, QLatin1Char('x'));
-    setSpecialFolderService([&](int) { return longPath; });
-    EXPECT_EQ(GetDesktopFolder(), longPath + QLatin1Char('/'));
+    folders.desktop = longPath;
+    EXPECT_EQ(GetDesktopFolder(folders), longPath + QLatin1Char('/'));
 }
 
 TEST_F(DesktopFolderTest, ServiceWithoutAnswerFailsTheCallingStep) {
-    setSpecialFolderService([](int) { return QString(); });
-    EXPECT_EQ(GetSpecialFolderPath(0), QString());
+    folders.desktop.clear();
+    EXPECT_EQ(GetSpecialFolderPath(folders, 0), QString());
     try {
-        GetDesktopFolder();
+        GetDesktopFolder(folders);
         ADD_FAILURE() << "no failure for a missing desktop folder";
     } catch (const StepFailure& failure) {
         EXPECT_STREQ(failure.what(), "The desktop folder could not be found.");
@@ -172,7 +175,8 @@ TEST_F(DesktopFolderTest, ServiceWithoutAnswerFailsTheCallingStep) {
 }
 
 TEST_F(DesktopFolderTest, DesktopServiceNamesTheXdgDesktop) {
-    const QString desktop = GetDesktopFolder();
+    XdgSpecialFolders xdg;
+    const QString desktop = GetDesktopFolder(xdg);
     EXPECT_TRUE(desktop.startsWith(QLatin1Char('/'))) << desktop.toStdString();
     EXPECT_TRUE(desktop.endsWith(QStringLiteral("/"))) << desktop.toStdString();
     EXPECT_FALSE(desktop.endsWith(QStringLiteral("//"))) << desktop.toStdString();

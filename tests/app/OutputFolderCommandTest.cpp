@@ -84,7 +84,9 @@ public:
 TEST(OutputFolder, AFailingDialogIsReportedAndCountsAsCancel) {
     OutputFolderFixture f;
     FailingFolderDialogs failing;
-    const Services services{f.settings, failing, f.shell, f.clock, f.random, f.errors, QString()};
+    const Services services{f.settings, failing,  f.shell,          f.clock,
+                            f.random,   f.errors, f.specialFolders, f.applicationTitle,
+                            QString()};
     QStringList texts;
     OutputFolderCommand command(services, [&](const QString& t) { texts << t; });
     command.run();

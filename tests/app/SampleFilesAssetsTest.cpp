@@ -1,5 +1,6 @@
 // The pictures the build puts beside the program: the same samples as in assets/,
 // each one readable, and pointers that Qt reads from their cursor and icon files.
+#include "app/ApplicationTitle.h"
 #include "app/Helpers.h"
 #include "app/SampleFiles.h"
 #include "app/Services.h"
@@ -56,7 +57,10 @@ TEST(SampleFilesAssets, FirstStartBesideTheProgramRecordsEverySample) {
     FakeClock clock;
     FakeRandom random;
     RecordingErrorReporter errors;
-    const Services services{settings, dialogs, shell, clock, random, errors, kBinFolder};
+    FakeSpecialFolders specialFolders;
+    ApplicationTitle applicationTitle;
+    const Services services{settings,       dialogs,          shell,     clock, random, errors,
+                            specialFolders, applicationTitle, kBinFolder};
 
     BuildSampleList(services);
     VectorFileList list;

@@ -1,3 +1,4 @@
+#include "app/ApplicationTitle.h"
 #include "app/ErrorTags.h"
 #include "app/Helpers.h"
 #include "app/SampleFiles.h"
@@ -24,7 +25,7 @@ const QString kQuestion = QStringLiteral(
 // An application folder "app" in a sandbox, with its own settings file and fakes.
 class SampleFilesTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetShortAppTitle(); }
+    void SetUp() override { SetShortAppTitle(m_applicationTitle); }
 
     QString appFolder() const { return m_sandbox.file(QStringLiteral("app")); }
     QString sample(const QString& name) const {
@@ -37,13 +38,10 @@ protected:
 
     // Services for the application folder `folder` (the sandbox's "app" by default).
     Services services(const QString& folder = {}) {
-        return Services{m_settings,
-                        m_dialogs,
-                        m_shell,
-                        m_clock,
-                        m_random,
-                        m_errors,
-                        folder.isEmpty() ? appFolder() : folder};
+        return Services{
+            m_settings,       m_dialogs,          m_shell,
+            m_clock,          m_random,           m_errors,
+            m_specialFolders, m_applicationTitle, folder.isEmpty() ? appFolder() : folder};
     }
 
     QString snapshot() const {
@@ -61,6 +59,8 @@ protected:
     FakeClock m_clock;
     FakeRandom m_random;
     RecordingErrorReporter m_errors;
+    FakeSpecialFolders m_specialFolders;
+    ApplicationTitle m_applicationTitle;
     VectorFileList m_list;
 };
 
@@ -189,7 +189,7 @@ TEST_F(SampleFilesTest, WithoutARecordNothingIsAppendedAndTheQuestionIsStillAske
     ASSERT_EQ(m_dialogs.messages.size(), 1u);
     const FakeDialogs::Message& question = m_dialogs.messages[0];
     EXPECT_EQ(question.text, kQuestion);
-    EXPECT_EQ(question.title, applicationTitle());
+    EXPECT_EQ(question.title, m_applicationTitle.text());
     EXPECT_EQ(question.buttons, MessageButtons::YesNo);
     EXPECT_EQ(question.icon, MessageIcon::None);
     EXPECT_TRUE(m_shell.openedFolders.isEmpty());     // No opens nothing

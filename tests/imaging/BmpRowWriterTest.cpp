@@ -116,6 +116,7 @@ TEST(BmpRowWriterTest, PicturesOverFourGibibytesAreRefused) {
               "cannot write '" + path +
                   "': the picture is too large for a bitmap file of at most 4 GiB "
                   "(40000 x 30000 pixels)");
+    EXPECT_EQ(status.kind(), StatusKind::TooLarge);
     EXPECT_TRUE(namesIn(dir.path().toStdString()).empty());
 
     // The largest square that still fits is accepted (nothing is allocated up front).
@@ -128,7 +129,7 @@ TEST(BmpRowWriterTest, PicturesOverFourGibibytesAreRefused) {
     BmpRowWriter tallest;
     EXPECT_TRUE(tallest.open(path, 1, 0x7fffffffu, true).ok());
     BmpRowWriter taller;
-    EXPECT_FALSE(taller.open(path, 1, 0x80000000u, true).ok());
+    EXPECT_EQ(taller.open(path, 1, 0x80000000u, true).kind(), StatusKind::TooLarge);
 }
 
 }  // namespace

@@ -191,6 +191,7 @@ struct RefusedCase {
     const char* desc;
     RunLengthBitmap bitmap;
     std::string reason;  // a part of the message
+    StatusKind kind;
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.desc; }
@@ -209,6 +210,7 @@ TEST_P(RunLengthRefusedTest, IsRefusedWhenOpened) {
     const Status status = PictureReader::open(path, reader);
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.message(), "cannot read picture '" + path + "': " + c.reason);
+    EXPECT_EQ(status.kind(), c.kind);
 }
 
 const std::string kTruncated =
@@ -219,23 +221,30 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedCase{"top-down", rle8(4, -2, {4, 1, 0, 0, 4, 2, 0, 1}),
                     "a run-length compressed bitmap must be stored bottom-up, but its height "
-                    "is -2"},
+                    "is -2",
+                    StatusKind::Damaged},
         RefusedCase{"8-bit compression of 4-bit pixels",
                     {1, 4, 4, 2, 16, {4, 1, 0, 0, 4, 2, 0, 1}},
-                    "run-length compression of 8-bit indices needs 8 bits a pixel, not 4"},
+                    "run-length compression of 8-bit indices needs 8 bits a pixel, not 4",
+                    StatusKind::Damaged},
         RefusedCase{"4-bit compression of 8-bit pixels",
                     {2, 8, 4, 2, 16, {4, 1, 0, 0, 4, 2, 0, 1}},
-                    "run-length compression of 4-bit indices needs 4 bits a pixel, not 8"},
+                    "run-length compression of 4-bit indices needs 4 bits a pixel, not 8",
+                    StatusKind::Damaged},
         RefusedCase{"no stream at all", rle8(4, 2, {}, 2),
                     "the file is truncated: its run-length data would start at offset 62, but "
-                    "the file has only 62 bytes"},
-        RefusedCase{"the stream stops after a run", rle8(4, 2, {4, 1}), kTruncated},
-        RefusedCase{"the stream stops inside a pair", rle8(4, 2, {4, 1, 0, 0, 4}), kTruncated},
-        RefusedCase{"the stream stops inside a jump", rle8(4, 2, {0, 2, 1}), kTruncated},
-        RefusedCase{"the stream stops inside an absolute run", rle8(4, 2, {0, 4, 1, 2}),
-                    kTruncated},
+                    "the file has only 62 bytes",
+                    StatusKind::Truncated},
+        RefusedCase{"the stream stops after a run", rle8(4, 2, {4, 1}), kTruncated,
+                    StatusKind::Truncated},
+        RefusedCase{"the stream stops inside a pair", rle8(4, 2, {4, 1, 0, 0, 4}), kTruncated,
+                    StatusKind::Truncated},
+        RefusedCase{"the stream stops inside a jump", rle8(4, 2, {0, 2, 1}), kTruncated,
+                    StatusKind::Truncated},
+        RefusedCase{"the stream stops inside an absolute run", rle8(4, 2, {0, 4, 1, 2}), kTruncated,
+                    StatusKind::Truncated},
         RefusedCase{"4 bits: the stream stops short of the top row's end",
-                    rle4(4, 2, {4, 0x11, 0, 0, 3, 0x22}), kTruncated}));
+                    rle4(4, 2, {4, 0x11, 0, 0, 3, 0x22}), kTruncated, StatusKind::Truncated}));
 
 TEST(RunLengthBitmap, FileCutAfterOpeningIsRefusedWhenItsRowsAreRead) {
     SandboxDir dir;
@@ -249,6 +258,7 @@ TEST(RunLengthBitmap, FileCutAfterOpeningIsRefusedWhenItsRowsAreRead) {
     const Status status = reader->readRows(rows.data(), 4 * 4, 1);
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.message(), "cannot read picture '" + path + "': " + kTruncated);
+    EXPECT_EQ(status.kind(), StatusKind::Truncated);
     EXPECT_EQ(reader->rowsLeft(), 0u);
 }
 

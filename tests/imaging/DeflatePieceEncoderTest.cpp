@@ -1,6 +1,7 @@
 // Pieces compressed one by one, on separate compressors as the workers do, must
 // inflate as one stream to the pieces' data in order, whatever their content and
-// whichever compressor, fast or strong, made each piece.
+// whichever compressor, fast or strong (at either level, whole or in parts), made each
+// piece.
 #include "imaging/DeflateBlockWalk.h"
 #include "imaging/DeflatePiece.h"
 #include "imaging/StrongDeflatePiece.h"
@@ -69,7 +70,8 @@ TEST_P(DeflatePieceTest, PiecesInflateAsOneStream) {
     const std::vector<Bytes>& data = std::get<0>(GetParam()).pieces;
     const Makers makers = std::get<1>(GetParam());
     DeflatePiece fast[2];
-    StrongDeflatePiece strong[2];
+    // Both strong levels the writer uses; data over 128 KiB goes through them in parts.
+    StrongDeflatePiece strong[2] = {StrongDeflatePiece(6), StrongDeflatePiece(10)};
     Bytes stream;
     Bytes expected;
     for (std::size_t i = 0; i < data.size(); ++i) {
@@ -174,6 +176,19 @@ TEST(DeflateBlockWalkTest, RefusesStreamsThatAreNotWhole) {
         DeflateFinalBlock found;
         EXPECT_FALSE(findFinalDeflateBlock(c.bytes.data(), c.bytes.size(), found)) << c.desc;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StrongDeflatePieceTest, LevelByPictureSize) {
+    const std::uint64_t mega = std::uint64_t{1} << 20;
+    const std::pair<std::uint64_t, int> cases[] = {
+        {1, 10},          {1920 * 1080 * 8, 10}, {32 * mega, 10},     {32 * mega + 1, 6},
+        {8000 * 6000, 6}, {256 * mega, 6},       {256 * mega + 1, 0}, {2000ull * 400000, 0}};
+    for (const auto& [pixels, level] : cases)
+        EXPECT_EQ(StrongDeflatePiece::levelFor(pixels), level) << pixels << " pixels";
 }
 
 }  // namespace

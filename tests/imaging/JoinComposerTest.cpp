@@ -82,10 +82,12 @@ TEST_P(JoinComposerTest, StopsWhenThePlaceToWriteFails) {
     ASSERT_TRUE(layoutPictures(GetParam(), m_sizes, layout).ok());
     int calls = 0;
     const RowSink sink = [&calls](const std::uint8_t*, std::uint32_t) {
-        return ++calls == 2 ? Status::failure("disk full") : Status::success();
+        return ++calls == 2 ? Status::failure(StatusKind::InputOutput, "disk full")
+                            : Status::success();
     };
     const Status status = composeJoin(GetParam(), m_paths, m_sizes, layout, sink);
     EXPECT_EQ(status.message(), "disk full");
+    EXPECT_EQ(status.kind(), StatusKind::InputOutput);
     EXPECT_EQ(calls, 2);
 }
 
@@ -99,6 +101,7 @@ TEST_P(JoinComposerTest, RefusesAPictureThatChangedSinceItWasLaidOut) {
     ASSERT_FALSE(status.ok());
     EXPECT_NE(status.message().find(m_paths[2]), std::string::npos) << status.message();
     EXPECT_NE(status.message().find("changed"), std::string::npos) << status.message();
+    EXPECT_EQ(status.kind(), StatusKind::InputOutput);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, JoinComposerTest,

@@ -118,6 +118,7 @@ TEST_P(JoinMemoryRefusalTest, RefusesAtOnceWhatTheMachineCannotGive) {
                                     memoryText(*c.machineBytes) + " this machine can give"),
               std::string::npos)
         << status.message();
+    EXPECT_EQ(status.kind(), StatusKind::OutOfMemory);
     EXPECT_EQ(writertest::namesIn(folder), std::set<std::string>{"a.png"});
 }
 

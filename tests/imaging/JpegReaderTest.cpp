@@ -113,6 +113,7 @@ TEST(JpegReader, FileCutShortFailsOnTheBandThatReachesTheCut) {
             EXPECT_NE(status.message().find("'" + cut + "': the file is truncated"),
                       std::string::npos)
                 << status.message();
+            EXPECT_EQ(status.kind(), StatusKind::Truncated);
             EXPECT_EQ(reader->rowsLeft(), 0u) << "a failed reader hands out nothing more";
             // The band that failed holds the first missing row...
             EXPECT_LE(y, firstMissing);
@@ -202,12 +203,15 @@ TEST(JpegRowDecoder, RefusesScansAndCoefficientMemoryBeyondItsLimits) {
         std::uint32_t maxScans;
         std::uint64_t maxMemory;
         const char* reason;  // empty: every row is decoded
+        StatusKind kind;
     } const cases[] = {
-        {"pictures/photo-progressive.jpg", 100, 1u << 20, ""},
-        {"pictures/photo-progressive.jpg", 2, 1u << 20, "more than the 2 scans"},
-        {"pictures/photo-progressive.jpg", 100, 4096, "more memory than a picture may take"},
+        {"pictures/photo-progressive.jpg", 100, 1u << 20, "", StatusKind::None},
+        {"pictures/photo-progressive.jpg", 2, 1u << 20, "more than the 2 scans",
+         StatusKind::TooLarge},
+        {"pictures/photo-progressive.jpg", 100, 4096, "more memory than a picture may take",
+         StatusKind::TooLarge},
         // A baseline picture keeps no coefficients: it needs no more than its rows.
-        {"pictures/photo.jpg", 1, 16384, ""},
+        {"pictures/photo.jpg", 1, 16384, "", StatusKind::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ", " + std::to_string(c.maxScans) + " scans, " +
@@ -224,6 +228,7 @@ TEST(JpegRowDecoder, RefusesScansAndCoefficientMemoryBeyondItsLimits) {
         } else {
             EXPECT_FALSE(ok);
             EXPECT_NE(decoder.reason().find(c.reason), std::string::npos) << decoder.reason();
+            EXPECT_EQ(decoder.kind(), c.kind) << decoder.reason();
         }
     }
 }

@@ -38,6 +38,7 @@ Status walk(const Bytes& jpeg, JpegStructure& s) {
         const Status status = readJpegStructure(file, fromFile, window);
         EXPECT_EQ(status.ok(), inMemory.ok());
         EXPECT_EQ(status.message(), inMemory.message());
+        EXPECT_EQ(status.kind(), inMemory.kind());
         EXPECT_EQ(fromFile.width, s.width);
         EXPECT_EQ(fromFile.height, s.height);
         EXPECT_EQ(fromFile.progressive, s.progressive);
@@ -164,6 +165,7 @@ struct RefusalCase {
     std::string desc;
     Bytes file;
     std::string reason;
+    StatusKind kind;
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.desc; }
@@ -176,29 +178,38 @@ TEST_P(JpegWalkRefusalTest, NamesTheReason) {
     const Status status = walk(c.file, s);
     ASSERT_FALSE(status.ok());
     EXPECT_NE(status.message().find(c.reason), std::string::npos) << status.message();
+    EXPECT_EQ(status.kind(), c.kind) << status.message();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, JpegWalkRefusalTest,
-    ::testing::Values(
-        RefusalCase{"no start-of-image marker", Bytes{0x00, 0xd8} + kEnd, "no start-of-image"},
-        RefusalCase{"end of picture before a frame", kStart + kApp0 + kEnd, "no frame header"},
-        RefusalCase{"scan before a frame", kStart + scan(1) + kData + kEnd, "no frame header"},
-        RefusalCase{"a frame without scans", kStart + frame(0xc0, 17, 9, {0x11}) + kEnd,
-                    "no image data"},
-        RefusalCase{"garbage where a marker belongs, to the end of the file",
-                    kStart + Bytes{0x12, 0x34, 0xff, 0x00, 0x56}, "a marker was expected"},
-        RefusalCase{"a segment shorter than its length field",
-                    kStart + Bytes{0xff, 0xe0, 0x00, 0x01} + kEnd, "too short"},
-        RefusalCase{"a segment that runs past the file",
-                    kStart + Bytes{0xff, 0xe0, 0x10, 0x00, 1, 2, 3}, "truncated"},
-        RefusalCase{"a file that ends inside the header", kStart + Bytes{0xff}, "truncated"},
-        RefusalCase{"a frame without components", kStart + frame(0xc0, 17, 9, {}) + kEnd,
-                    "short frame header"},
-        RefusalCase{
-            "two frames",
-            kStart + frame(0xc0, 17, 9, {0x11}) + frame(0xc0, 17, 9, {0x11}) + scan(1) + kEnd,
-            "two frame headers"}));
+    ::testing::Values(RefusalCase{"no start-of-image marker", Bytes{0x00, 0xd8} + kEnd,
+                                  "no start-of-image", StatusKind::Damaged},
+                      RefusalCase{"end of picture before a frame", kStart + kApp0 + kEnd,
+                                  "no frame header", StatusKind::Damaged},
+                      RefusalCase{"scan before a frame", kStart + scan(1) + kData + kEnd,
+                                  "no frame header", StatusKind::Damaged},
+                      RefusalCase{"a frame without scans",
+                                  kStart + frame(0xc0, 17, 9, {0x11}) + kEnd, "no image data",
+                                  StatusKind::Damaged},
+                      RefusalCase{"garbage where a marker belongs, to the end of the file",
+                                  kStart + Bytes{0x12, 0x34, 0xff, 0x00, 0x56},
+                                  "a marker was expected", StatusKind::Damaged},
+                      RefusalCase{"a segment shorter than its length field",
+                                  kStart + Bytes{0xff, 0xe0, 0x00, 0x01} + kEnd, "too short",
+                                  StatusKind::Damaged},
+                      RefusalCase{"a segment that runs past the file",
+                                  kStart + Bytes{0xff, 0xe0, 0x10, 0x00, 1, 2, 3}, "truncated",
+                                  StatusKind::Truncated},
+                      RefusalCase{"a file that ends inside the header", kStart + Bytes{0xff},
+                                  "truncated", StatusKind::Truncated},
+                      RefusalCase{"a frame without components",
+                                  kStart + frame(0xc0, 17, 9, {}) + kEnd, "short frame header",
+                                  StatusKind::Damaged},
+                      RefusalCase{"two frames",
+                                  kStart + frame(0xc0, 17, 9, {0x11}) + frame(0xc0, 17, 9, {0x11}) +
+                                      scan(1) + kEnd,
+                                  "two frame headers", StatusKind::Damaged}));
 
 TEST(JpegWalk, RealFilesWalkAlikeFromMemoryAndFile) {
     const struct {

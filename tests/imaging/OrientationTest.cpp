@@ -252,6 +252,7 @@ TEST(OrientedLimitsTest, ATurnedPictureIsCountedWholeOnceAgainstTheLimit) {
               std::string::npos)
         << opened.message();
     EXPECT_NE(opened.message().find(path), std::string::npos) << opened.message();
+    EXPECT_EQ(opened.kind(), StatusKind::TooLarge);
 
     // A WebP is decoded whole anyway: turned, it is not held twice, so one just
     // within the limit still opens, its sides exchanged.

@@ -122,10 +122,10 @@ TEST(PictureReader, RefusesMoreRowsThanAreLeft) {
     std::unique_ptr<PictureReader> reader;
     ASSERT_TRUE(PictureReader::open(dataPath("pngsuite/basn2c08.png"), reader).ok());
     std::vector<std::uint8_t> rows(32 * 4 * 33);
-    EXPECT_FALSE(reader->readRows(rows.data(), 32 * 4, 33).ok());
+    EXPECT_EQ(reader->readRows(rows.data(), 32 * 4, 33).kind(), StatusKind::Internal);
     ASSERT_TRUE(reader->readRows(rows.data(), 32 * 4, 32).ok());
     EXPECT_EQ(reader->rowsLeft(), 0u);
-    EXPECT_FALSE(reader->readRows(rows.data(), 32 * 4, 1).ok());
+    EXPECT_EQ(reader->readRows(rows.data(), 32 * 4, 1).kind(), StatusKind::Internal);
 }
 
 TEST(PictureReader, FormatIsToldByContentNotName) {

@@ -1,7 +1,7 @@
-// A segment is compressed twice by the fast compressor, filtered and unfiltered, and
-// the smaller kept; when that is small against the rows, the strong compressor
-// compresses the kept version again and its piece is kept when smaller. The piece must
-// hold exactly the kept version, with matching checksums.
+// A segment's rows are filtered (smallest sums) and compressed by the fast compressor;
+// when that is small against the rows, they are filtered anew (fewest pairs) and
+// compressed by the strong compressor at the level asked for, and the smaller piece
+// is kept. The piece must hold exactly the version kept, with matching checksums.
 #include "imaging/DeflatePiece.h"
 #include "imaging/PngEncoderRowFilter.h"
 #include "imaging/PngEncoderSegment.h"
@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -65,55 +65,58 @@ Bytes inflateRaw(const std::uint8_t* data, std::size_t size, std::size_t expecte
     return out;
 }
 
-TEST(PngEncoderSegmentTest, KeepsTheSmallerOfFilteredAndUnfiltered) {
+// The rows filtered the way `choice` picks filters.
+Bytes filterAll(const Bytes& rows, PngEncoderRowFilter::Choice choice) {
     const std::size_t rowBytes = std::size_t{width} * 4, stride = rowBytes + 1;
-    bool keptUnfiltered = false, keptFiltered = false;
-    const Bytes textRows_ = textRows();
-    const Bytes photoRows_ = photoRows();
-    for (const Bytes* rowsAt : {&textRows_, &photoRows_}) {
+    Bytes filtered(stride * height);
+    PngEncoderRowFilter filter(rowBytes);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::uint8_t* row = &rows[y * rowBytes];
+        filter.filter(row, y == 0 ? nullptr : row - rowBytes, &filtered[y * stride], choice);
+    }
+    return filtered;
+}
+
+TEST(PngEncoderSegmentTest, StrongCompressorOnlyWhereTheRowsCompressWell) {
+    const std::size_t rowBytes = std::size_t{width} * 4;
+    const Bytes text = textRows();
+    const Bytes photo = photoRows();
+    for (const Bytes* rowsAt : {&text, &photo}) {
         const Bytes& rows = *rowsAt;
-        // Both versions, made the plain way, and their compressed sizes.
-        Bytes filtered(stride * height), unfiltered(stride * height);
-        const PngEncoderRowFilter filter(rowBytes);
-        for (std::uint32_t y = 0; y < height; ++y) {
-            const std::uint8_t* row = &rows[y * rowBytes];
-            filter.filter(row, y == 0 ? nullptr : row - rowBytes, &filtered[y * stride]);
-            unfiltered[y * stride] = 0;
-            std::memcpy(&unfiltered[y * stride + 1], row, rowBytes);
-        }
+        const Bytes bySum = filterAll(rows, PngEncoderRowFilter::Choice::SmallestSum);
+        const Bytes byPairs = filterAll(rows, PngEncoderRowFilter::Choice::FewestPairs);
         DeflatePiece deflate;
         Bytes scratch;
-        const std::size_t filteredSize =
-            deflate.compress(filtered.data(), filtered.size(), true, scratch);
-        const std::size_t unfilteredSize =
-            deflate.compress(unfiltered.data(), unfiltered.size(), true, scratch);
-
-        PngEncoderSegment encoder(rowBytes);
-        PngEncoderSegment::Piece piece;
-        ASSERT_TRUE(encoder.encode(rows.data(), height, PngEncoderSegment::Above::None, nullptr,
-                                   true, piece));
-        const Bytes& expected = unfilteredSize < filteredSize ? unfiltered : filtered;
-        (unfilteredSize < filteredSize ? keptUnfiltered : keptFiltered) = true;
-        const std::size_t fastSize = std::min(filteredSize, unfilteredSize);
-        StrongDeflatePiece strong;
-        const std::size_t strongSize =
-            strong.compress(expected.data(), expected.size(), true, scratch);
+        const std::size_t fastSize = deflate.compress(bySum.data(), bySum.size(), true, scratch);
         // Text compresses to a few per cent of its rows and goes through the strong
         // compressor; this photo keeps more than a quarter and stays with the fast one.
-        const bool compressible = fastSize * 4 < expected.size();
-        EXPECT_EQ(compressible, &rows == &textRows_)
-            << "compressed to " << fastSize << " of " << expected.size();
-        EXPECT_EQ(piece.size, compressible ? std::min(fastSize, strongSize) : fastSize);
-        if (compressible) {
-            EXPECT_LT(strongSize, fastSize) << "the strong compressor should win on text";
+        const bool compressible = fastSize * 4 < bySum.size();
+        EXPECT_EQ(compressible, &rows == &text)
+            << "compressed to " << fastSize << " of " << bySum.size();
+        for (int level : {0, 6, 10}) {
+            SCOPED_TRACE("level " + std::to_string(level));
+            std::size_t strongSize = 0;
+            if (level > 0) {
+                StrongDeflatePiece strong(level);
+                strongSize = strong.compress(byPairs.data(), byPairs.size(), true, scratch);
+            }
+            const bool strongKept = compressible && level > 0 && strongSize < fastSize;
+            if (compressible && level > 0) {
+                EXPECT_TRUE(strongKept) << "the strong compressor should win on text";
+            }
+            const Bytes& expected = strongKept ? byPairs : bySum;
+
+            PngEncoderSegment encoder(rowBytes, level);
+            PngEncoderSegment::Piece piece;
+            ASSERT_TRUE(encoder.encode(rows.data(), height, PngEncoderSegment::Above::None, nullptr,
+                                       true, piece));
+            EXPECT_EQ(piece.size, strongKept ? strongSize : fastSize);
+            EXPECT_TRUE(inflateRaw(piece.deflate.data(), piece.size, expected.size()) == expected);
+            EXPECT_EQ(piece.filteredBytes, expected.size());
+            EXPECT_EQ(piece.adler, adler32(1, expected.data(), static_cast<uInt>(expected.size())));
+            EXPECT_EQ(piece.crc, crc32(0, piece.deflate.data(), static_cast<uInt>(piece.size)));
         }
-        EXPECT_TRUE(inflateRaw(piece.deflate.data(), piece.size, expected.size()) == expected);
-        EXPECT_EQ(piece.filteredBytes, expected.size());
-        EXPECT_EQ(piece.adler, adler32(1, expected.data(), static_cast<uInt>(expected.size())));
-        EXPECT_EQ(piece.crc, crc32(0, piece.deflate.data(), static_cast<uInt>(piece.size)));
     }
-    EXPECT_TRUE(keptUnfiltered) << "text rows should compress best unfiltered";
-    EXPECT_TRUE(keptFiltered) << "photo rows should compress best filtered";
 }
 
 }  // namespace

@@ -182,6 +182,7 @@ struct Damage {
     // rows' data and a last chunk holding only the Adler-32) into a damaged one.
     Bytes (*damage)(const Picture&, const Bytes& stream);
     const char* reason;  // in the message; empty: the file is accepted
+    StatusKind kind;     // None when it is accepted
 };
 
 void PrintTo(const Damage& c, std::ostream* os) { *os << c.desc; }
@@ -221,6 +222,7 @@ TEST_P(PngImageDamageTest, IsRefusedWithItsReasonOrAcceptedWhenEveryRowIsThere) 
     for (std::uint32_t bandRows : {1u, 30u}) {
         Pixels read;
         const Status status = readPixels(path, bandRows, read);
+        EXPECT_EQ(status.kind(), c.kind) << status.message();
         if (std::string(c.reason).empty()) {
             ASSERT_TRUE(status.ok()) << status.message();
             EXPECT_EQ(read.rgba, picture.rgba.rgba);
@@ -236,34 +238,35 @@ INSTANTIATE_TEST_SUITE_P(
     Files, PngImageDamageTest,
     ::testing::Values(
         Damage{"sound",
-               [](const Picture& p, const Bytes& s) { return pngFile(p, s, threeChunks(s)); }, ""},
+               [](const Picture& p, const Bytes& s) { return pngFile(p, s, threeChunks(s)); }, "",
+               StatusKind::None},
         Damage{"CRC of a chunk of rows",
                [](const Picture& p, const Bytes& s) {
                    const Bytes file = pngFile(p, s, threeChunks(s));
                    return flipped(file, crcOffset(file, 2));
                },
-               "bad CRC"},
+               "bad CRC", StatusKind::Damaged},
         // The last chunk is read only after the last row has been given.
         Damage{"CRC of the chunk after the last row",
                [](const Picture& p, const Bytes& s) {
                    const Bytes file = pngFile(p, s, threeChunks(s));
                    return flipped(file, crcOffset(file, 4));
                },
-               "bad CRC"},
+               "bad CRC", StatusKind::Damaged},
         Damage{"CRC and data of a chunk damaged alike (Adler-32 wrong)",
                [](const Picture& p, const Bytes& s) {
                    Bytes wrong = s;
                    wrong[wrong.size() - 1] ^= 0x01;
                    return pngFile(p, wrong, threeChunks(wrong));
                },
-               "bad checksum"},
+               "bad checksum", StatusKind::Damaged},
         Damage{"compressed data damaged",
                [](const Picture& p, const Bytes& s) {
                    Bytes wrong = s;
                    for (std::size_t i = 2; i < 40; ++i) wrong[i] = 0xff;
                    return pngFile(p, wrong, threeChunks(wrong));
                },
-               "damaged"},
+               "damaged", StatusKind::Damaged},
         Damage{"unknown filter type",
                [](const Picture& p, const Bytes&) {
                    Bytes raw = filteredRows(p);
@@ -271,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                    const Bytes s = zlibStream(raw);
                    return pngFile(p, s, threeChunks(s));
                },
-               "unknown filter type (5)"},
+               "unknown filter type (5)", StatusKind::Damaged},
         Damage{"image data for fewer rows",
                [](const Picture& p, const Bytes&) {
                    Bytes raw = filteredRows(p);
@@ -279,35 +282,35 @@ INSTANTIATE_TEST_SUITE_P(
                    const Bytes s = zlibStream(raw);
                    return pngFile(p, s, threeChunks(s));
                },
-               "ends before the last row"},
+               "ends before the last row", StatusKind::Damaged},
         Damage{"IEND after the first chunk",
                [](const Picture& p, const Bytes& s) {
                    Bytes file = pngFile(
                        p, Bytes(s.begin(), s.begin() + static_cast<long>(s.size() / 2)), {});
                    return file;
                },
-               "ends before the last row"},
+               "ends before the last row", StatusKind::Damaged},
         Damage{"file cut in the rows' data",
                [](const Picture& p, const Bytes& s) {
                    Bytes file = pngFile(p, s, threeChunks(s));
                    file.resize(crcOffset(file, 2) - 10);
                    return file;
                },
-               "truncated"},
+               "truncated", StatusKind::Truncated},
         Damage{"file ending after the last row, before the Adler-32",
                [](const Picture& p, const Bytes& s) {
                    Bytes file = pngFile(p, s, threeChunks(s));
                    file.resize(crcOffset(file, 4) - 4);
                    return file;
                },
-               ""},
+               "", StatusKind::None},
         Damage{"file ending after the image data, without IEND",
                [](const Picture& p, const Bytes& s) {
                    Bytes file = pngFile(p, s, threeChunks(s));
                    file.resize(crcOffset(file, 4) + 4);
                    return file;
                },
-               ""},
+               "", StatusKind::None},
         Damage{"more image data than rows",
                [](const Picture& p, const Bytes&) {
                    Bytes raw = filteredRows(p);
@@ -315,6 +318,6 @@ INSTANTIATE_TEST_SUITE_P(
                    const Bytes s = zlibStream(raw);
                    return pngFile(p, s, threeChunks(s));
                },
-               ""}));
+               "", StatusKind::None}));
 
 }  // namespace

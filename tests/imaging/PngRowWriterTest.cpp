@@ -8,6 +8,8 @@
 #include <zlib.h>
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <random>
 #include <thread>
 
 using namespace writertest;
@@ -168,6 +170,53 @@ TEST(PngRowWriterTest, SameBytesWhateverTheWorkersAndBatches) {
     for (std::size_t i = 1; i < files.size(); ++i) EXPECT_TRUE(files[i] == files[0]) << "run " << i;
 }
 
+// A picture that compresses well (flat areas, repeated glyph-like marks) goes through
+// the strong compressor, in parts when a segment is larger than it takes at once: the
+// file still depends on the picture, segment size and level only, decodes to the
+// pixels, and is smaller than the fast compressor alone makes it.
+TEST(PngRowWriterTest, StrongCompressorKeepsPixelsAndBytesWhateverTheWorkers) {
+    SandboxDir dir;
+    const std::uint32_t w = 640, h = 300;
+    std::vector<std::uint8_t> pixels(std::size_t{w} * h * 4, 240);
+    std::mt19937 random(4);
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            std::uint8_t* p = &pixels[(std::size_t{y} * w + x) * 4];
+            if (y % 16 < 11 && ((x * 7 + y * 3 + (x / 9) * 5) % 13 < 4))
+                p[0] = p[1] = p[2] = static_cast<std::uint8_t>(20 + random() % 3);
+            if (x > 600) p[2] = static_cast<std::uint8_t>(y);  // a gradient down the side
+            p[3] = 255;
+        }
+    std::map<int, std::size_t> sizes;
+    for (int level : {0, 6, 10}) {
+        std::vector<std::vector<std::uint8_t>> files;
+        for (int threads : {0, 1, 2, 3}) {
+            const std::string path = dir.path().toStdString() + "/s" + std::to_string(level) + "-" +
+                                     std::to_string(threads) + ".png";
+            PngRowWriter writer;
+            // Segments of 150 rows: 384,000 bytes, more than the strong compressor
+            // takes at once.
+            PngEncodeOptions options{threads, std::size_t{w} * 4 * 150};
+            options.strongLevel = level;
+            ASSERT_TRUE(writer.open(path, w, h, options).ok());
+            for (std::uint32_t y = 0; y < h; y += 37)
+                ASSERT_TRUE(
+                    writer.writeRows(pixels.data() + std::size_t{y} * w * 4, std::min(37u, h - y))
+                        .ok());
+            ASSERT_TRUE(writer.finish().ok());
+            files.push_back(readFile(path));
+        }
+        for (std::size_t i = 1; i < files.size(); ++i)
+            EXPECT_TRUE(files[i] == files[0]) << "level " << level << ", run " << i;
+        const DecodedPng decoded = decodePng(files[0]);
+        ASSERT_EQ(decoded.error, "") << "level " << level;
+        EXPECT_TRUE(decoded.rgba == pixels) << "level " << level;
+        sizes[level] = files[0].size();
+    }
+    EXPECT_LT(sizes[6], sizes[0]);
+    EXPECT_LT(sizes[10], sizes[6]);
+}
+
 // Dropped while workers still hold segments: nothing is left, nothing hangs.
 TEST(PngRowWriterTest, DroppedWithSegmentsInFlightLeavesNothing) {
     SandboxDir dir;
@@ -266,6 +315,7 @@ TEST(PngRowWriterTest, SidesBeyondWhatPngStoresAreRefused) {
         EXPECT_EQ(status.message(), "cannot write '" + path +
                                         "': the picture is too large for PNG (" +
                                         std::to_string(w) + " x " + std::to_string(h) + " pixels)");
+        EXPECT_EQ(status.kind(), StatusKind::TooLarge);
     }
     EXPECT_TRUE(namesIn(dir.path().toStdString()).empty());
 }
@@ -345,6 +395,7 @@ TEST(PngRowWriterPartsTest, MisfitPartsAndRowsAreRefusedAndLeaveNothing) {
         const Status status = writer.divide(c.heights);
         ASSERT_FALSE(status.ok()) << c.desc;
         EXPECT_NE(status.message().find(c.reason), std::string::npos) << status.message();
+        EXPECT_EQ(status.kind(), StatusKind::Internal) << c.desc;
         EXPECT_FALSE(writer.finish().ok()) << c.desc;
         EXPECT_TRUE(namesIn(folder).empty()) << c.desc;
     }
@@ -356,6 +407,7 @@ TEST(PngRowWriterPartsTest, MisfitPartsAndRowsAreRefusedAndLeaveNothing) {
     ASSERT_FALSE(tooMany.ok());
     EXPECT_NE(tooMany.message().find("more rows than the 4 of part 0"), std::string::npos)
         << tooMany.message();
+    EXPECT_EQ(tooMany.kind(), StatusKind::Internal);
     EXPECT_FALSE(writer.writePartRows(1, pixels.data(), 6).ok()) << "the writer stays failed";
     EXPECT_FALSE(writer.finish().ok());
     EXPECT_TRUE(namesIn(folder).empty());

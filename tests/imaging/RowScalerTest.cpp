@@ -137,13 +137,14 @@ TEST(RowScaler, RefusesWhatItCannotDo) {
     };
     for (const auto& c : cases) {
         RowScaler scaler;
-        EXPECT_FALSE(scaler.setUp(c.w, c.h, c.tw, c.th).ok()) << c.desc;
+        EXPECT_EQ(scaler.setUp(c.w, c.h, c.tw, c.th).kind(), StatusKind::Internal) << c.desc;
     }
     RowScaler scaler;
     ASSERT_TRUE(scaler.setUp(2, 2, 1, 1).ok());
     const Pixels rows = pattern(2, 3);
     const RowSink sink = [](const std::uint8_t*, std::uint32_t) { return Status::success(); };
-    EXPECT_FALSE(scaler.push(rows.at(0, 0), 8, 3, sink).ok()) << "more rows than the picture has";
+    EXPECT_EQ(scaler.push(rows.at(0, 0), 8, 3, sink).kind(), StatusKind::Internal)
+        << "more rows than the picture has";
 }
 
 TEST(RowScaler, ScalesAPictureFileAndPassesOnTheSinksFailure) {
@@ -170,9 +171,10 @@ TEST(RowScaler, ScalesAPictureFileAndPassesOnTheSinksFailure) {
 
     ASSERT_TRUE(PictureReader::open(path, reader).ok());
     const Status failed = scalePicture(*reader, 10, 9, [](const std::uint8_t*, std::uint32_t) {
-        return Status::failure("the disk is full");
+        return Status::failure(StatusKind::InputOutput, "the disk is full");
     });
     EXPECT_EQ(failed.message(), "the disk is full");
+    EXPECT_EQ(failed.kind(), StatusKind::InputOutput);
 }
 
 }  // namespace

@@ -70,6 +70,7 @@ TYPED_TEST(RowWriterFailureTest, OpenInAFolderThatCannotHoldItNamesFileAndReason
         const Status status = TypeParam::open(writer, path, 4, 4);
         ASSERT_FALSE(status.ok());
         EXPECT_EQ(status.message(), "cannot write '" + path + "': " + c.reason);
+        EXPECT_EQ(status.kind(), StatusKind::InputOutput);
     }
     EXPECT_EQ(namesIn(this->folder()), std::set<std::string>{"plain-file"});
 }
@@ -85,6 +86,7 @@ TYPED_TEST(RowWriterFailureTest, EmptyPictureIsRefusedBeforeAnyFileExists) {
         EXPECT_NE(status.message().find(std::to_string(w) + " x " + std::to_string(h)),
                   std::string::npos)
             << status.message();
+        EXPECT_EQ(status.kind(), StatusKind::Internal);
     }
     EXPECT_TRUE(namesIn(this->folder()).empty());
 }
@@ -99,6 +101,7 @@ TYPED_TEST(RowWriterFailureTest, TooFewRowsAtFinishKeepsThePreviousPicture) {
     ASSERT_FALSE(finished.ok());
     EXPECT_EQ(finished.message(),
               "cannot write '" + this->target() + "': only 5 of 6 rows were given");
+    EXPECT_EQ(finished.kind(), StatusKind::Internal);
     this->expectOldPictureAlone();
 }
 
@@ -111,6 +114,7 @@ TYPED_TEST(RowWriterFailureTest, TooManyRowsFailAndLaterCallsFailToo) {
     const Status tooMany = writer.writeRows(pixels.data(), 3);
     ASSERT_FALSE(tooMany.ok());
     EXPECT_NE(tooMany.message().find(this->target()), std::string::npos) << tooMany.message();
+    EXPECT_EQ(tooMany.kind(), StatusKind::Internal);
     this->expectOldPictureAlone();
     EXPECT_FALSE(writer.writeRows(pixels.data(), 1).ok());
     EXPECT_FALSE(writer.finish().ok());
@@ -163,6 +167,7 @@ TYPED_TEST(RowWriterFailureTest, TargetThatIsNoRegularFileIsRefusedAtOpen) {
         const Status status = TypeParam::open(writer, path, 3, 3);
         ASSERT_FALSE(status.ok());
         EXPECT_EQ(status.message(), "cannot write '" + path + "': " + reason);
+        EXPECT_EQ(status.kind(), StatusKind::InputOutput);
     }
     EXPECT_EQ(namesIn(this->folder()), (std::set<std::string>{"fifo.pic", "folder.pic"}));
 }
@@ -194,6 +199,7 @@ TYPED_TEST(RowWriterFailureTest, TargetThatBecomesAFolderFailsAtFinishAndLeavesN
     const Status finished = writer.finish();
     ASSERT_FALSE(finished.ok());
     EXPECT_EQ(finished.message(), "cannot write '" + this->target() + "': it is a folder");
+    EXPECT_EQ(finished.kind(), StatusKind::InputOutput);
     EXPECT_EQ(namesIn(this->folder()), std::set<std::string>{"out.pic"});
 }
 
@@ -225,6 +231,7 @@ TYPED_TEST(RowWriterFailureTest, WriteErrorHalfwayKeepsThePreviousPicture) {
 
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.message(), "cannot write '" + this->target() + "': File too large");
+    EXPECT_EQ(status.kind(), StatusKind::InputOutput);
     this->expectOldPictureAlone();
 }
 

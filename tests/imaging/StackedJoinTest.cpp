@@ -145,7 +145,7 @@ TEST_F(StackedJoinTest, TheFirstBrokenPictureInTheListIsReported) {
         const Status status = joinPictures(JoinMode::Vertical, m_paths, path("joined.png"));
         ASSERT_FALSE(status.ok());
         EXPECT_NE(status.message().find(m_paths[1]), std::string::npos) << status.message();
-        EXPECT_NE(status.message().find("truncated"), std::string::npos) << status.message();
+        EXPECT_EQ(status.kind(), StatusKind::Truncated) << status.message();
     }
     EXPECT_FALSE(std::filesystem::exists(path("joined.png")));
     EXPECT_EQ(writertest::namesIn(m_dir.path().toStdString()).size(), m_paths.size());
@@ -172,11 +172,14 @@ TEST_F(StackedJoinTest, AFailedWriteStopsBothReaders) {
     // From the fifth band on, every write fails, as the writer's do once one has.
     std::atomic<int> calls{0};
     const PartSink sink{[&](std::size_t, const std::uint8_t*, std::uint32_t) {
-                            return ++calls >= 5 ? Status::failure("disk full") : Status::success();
+                            return ++calls >= 5
+                                       ? Status::failure(StatusKind::InputOutput, "disk full")
+                                       : Status::success();
                         },
                         {}};
     const Status status = composeStacked(m_paths, m_sizes, 500, sink, 2);
     EXPECT_EQ(status.message(), "disk full");
+    EXPECT_EQ(status.kind(), StatusKind::InputOutput);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeJoinControls.h"
+#include "app/ApplicationTitle.h"
 #include "app/ErrorTags.h"
 #include "app/Services.h"
 #include "app/SettingsStore.h"
@@ -79,6 +80,12 @@ protected:
         return QImage(out(name)).convertToFormat(QImage::Format_ARGB32);
     }
 
+    // The fixture's services with other dialogs in place of its own.
+    Services servicesWith(Dialogs& otherDialogs) {
+        return Services{settings,       otherDialogs,     shell,         clock, random, errors,
+                        specialFolders, applicationTitle, sandbox.path()};
+    }
+
     QList<int> joinSteps() const {
         QList<int> steps;
         for (const auto& report : errors.reports) {
@@ -102,8 +109,11 @@ protected:
     FakeDialogs dialogs;
     FakeShell shell;
     FakeRandom random;
+    FakeSpecialFolders specialFolders;
+    ApplicationTitle applicationTitle;
     SettingsStore settings{sandbox.file(QStringLiteral("settings.conf"))};
-    Services services{settings, dialogs, shell, clock, random, errors, sandbox.path()};
+    Services services{settings,       dialogs,          shell,         clock, random, errors,
+                      specialFolders, applicationTitle, sandbox.path()};
 
 private:
     bool m_hadTemp = false;

@@ -36,13 +36,13 @@ TEST_F(StartJoiningTest, NothingToJoinOrNowhereToPutItIsSaidAndNoJoinRuns) {
         fresh.outputFolder = c.folder;
         if (c.withEntry) fresh.list.items << picture(QStringLiteral("a.png"), 2, 2, Qt::red);
         FakeDialogs boxes;
-        Services quiet{settings, boxes, shell, clock, random, errors, sandbox.path()};
+        const Services quiet = servicesWith(boxes);
         StartJoiningCommand command(quiet, fresh);
         command.run();
 
         ASSERT_EQ(boxes.messages.size(), 1u) << c.desc;
         EXPECT_EQ(boxes.messages[0].text, c.message) << c.desc;
-        EXPECT_EQ(boxes.messages[0].title, applicationTitle()) << c.desc;
+        EXPECT_EQ(boxes.messages[0].title, applicationTitle.text()) << c.desc;
         EXPECT_EQ(boxes.messages[0].buttons, MessageButtons::Ok) << c.desc;
         EXPECT_EQ(boxes.messages[0].icon, MessageIcon::None) << c.desc;
         EXPECT_TRUE(fresh.progress.empty()) << c.desc;
@@ -127,13 +127,13 @@ TEST_F(StartJoiningTest, JoinThatWritesNothingSaysSoInsteadOfDone) {
         fresh.vertical = c.vertical;
         fresh.list.items = c.inputs;
         FakeDialogs boxes;
-        Services quiet{settings, boxes, shell, clock, random, errors, sandbox.path()};
+        const Services quiet = servicesWith(boxes);
         StartJoiningCommand command(quiet, fresh);
         command.run();
 
         ASSERT_FALSE(boxes.messages.empty()) << c.desc;
         EXPECT_EQ(boxes.messages.back().text, kFailed) << c.desc;
-        EXPECT_EQ(boxes.messages.back().title, applicationTitle()) << c.desc;
+        EXPECT_EQ(boxes.messages.back().title, applicationTitle.text()) << c.desc;
         EXPECT_EQ(boxes.messages.size(), 1u) << c.desc;
         ASSERT_FALSE(fresh.progress.empty()) << c.desc;
         EXPECT_EQ(fresh.progress.back().value, 0) << c.desc;
@@ -169,7 +169,7 @@ TEST_F(StartJoiningTest, EarlierResultThatCouldNotBeReplacedIsNoDoneButAFailureW
             fresh.full = !reduced;
             fresh.list.items << picture(QStringLiteral("a.png"), 2, 2, Qt::red);
             FakeDialogs boxes;
-            Services quiet{settings, boxes, shell, clock, random, errors, sandbox.path()};
+            const Services quiet = servicesWith(boxes);
             StartJoiningCommand(quiet, fresh).run();
 
             ASSERT_FALSE(boxes.messages.empty()) << c.desc;
@@ -203,7 +203,7 @@ TEST_F(StartJoiningTest, StoppingAJoinMidwayLeavesNothingHalfWritten) {
         fresh.list.items << picture(QStringLiteral("a.png"), 300, 200, Qt::red)
                          << picture(QStringLiteral("b.png"), 200, 300, Qt::blue);
         FakeDialogs boxes;
-        Services quiet{settings, boxes, shell, clock, random, errors, sandbox.path()};
+        const Services quiet = servicesWith(boxes);
         StartJoiningCommand command(quiet, fresh);
 
         bool stopped = false;

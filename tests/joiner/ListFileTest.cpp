@@ -49,6 +49,7 @@ TEST(ListFile, ReadFailureNamesTheFileAndReason) {
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.message(),
               "cannot read list file '/no/such/folder/filelist.txt': No such file or directory");
+    EXPECT_EQ(status.kind(), StatusKind::InputOutput);
 }
 
 // Small limits stand for the real ones: 3 lines, 8 bytes a line, 24 bytes in all.
@@ -87,6 +88,7 @@ TEST_P(ListFileLimitTest, HoldsTheLimitsInAnyPieces) {
             EXPECT_EQ(entries, listFileEntries(c.text));
         } else {
             EXPECT_EQ(status.message(), c.reason);
+            EXPECT_EQ(status.kind(), StatusKind::TooLarge);
             EXPECT_TRUE(entries.empty());
         }
     }
@@ -127,6 +129,7 @@ TEST(ListFile, RefusesAListThatNeverEnds) {
     const Status status = readListFile("/dev/zero", entries);
     EXPECT_EQ(status.message(),
               "cannot read list file '/dev/zero': line 1 is longer than 65536 bytes");
+    EXPECT_EQ(status.kind(), StatusKind::TooLarge) << "kept when the reason is wrapped";
 }
 
 }  // namespace

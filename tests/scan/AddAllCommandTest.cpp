@@ -2,7 +2,6 @@
 #include "app/ErrorTags.h"
 #include "app/Helpers.h"
 #include "scan/AddAllCommand.h"
-#include "scan/FolderPicker.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +98,7 @@ TEST_F(AddAllCommandTest, AsksWithItsOwnTextsAndRemembersExtensionAndFolder) {
     run(QStringLiteral("png"), m_tree.file(QStringLiteral("a")));
     ASSERT_EQ(m_services.dialogs.prompts.size(), 1u);
     EXPECT_EQ(m_services.dialogs.prompts[0].prompt, kPrompt);
-    EXPECT_EQ(m_services.dialogs.prompts[0].title, applicationTitle());
+    EXPECT_EQ(m_services.dialogs.prompts[0].title, m_services.applicationTitle.text());
     EXPECT_EQ(m_services.dialogs.prompts[0].defaultAnswer, QStringLiteral("txt"));
     ASSERT_EQ(m_services.dialogs.folderRequests.size(), 1u);
     EXPECT_EQ(m_services.dialogs.folderRequests[0].title, QStringLiteral("Please select folder:"));
@@ -208,34 +207,5 @@ TEST(AddAllCommand, HandlesTheWindowsEventsWhileAFolderOfManyFilesIsAdded) {
     ASSERT_EQ(list.items.size(), 2500);
     EXPECT_TRUE(probe.handledWhileAppending(2500)) << probe.rounds() << " rounds";
 }
-
-struct PickerCase {
-    const char* desc;
-    const char* answer;
-    const char* folder;
-};
-
-void PrintTo(const PickerCase& c, std::ostream* os) { *os << c.desc; }
-
-class BrowseForFolderTest : public ::testing::TestWithParam<PickerCase> {};
-
-TEST_P(BrowseForFolderTest, GivesTheFolderWithoutFinalSeparatorExceptTheRoot) {
-    const PickerCase& c = GetParam();
-    FakeDialogs dialogs;
-    dialogs.folderAnswers.push_back(QString::fromUtf8(c.answer));
-    EXPECT_EQ(BrowseForFolder(dialogs, QStringLiteral("Pick:"), QStringLiteral("/start")),
-              QString::fromUtf8(c.folder));
-    ASSERT_EQ(dialogs.folderRequests.size(), 1u);
-    EXPECT_EQ(dialogs.folderRequests[0].title, QStringLiteral("Pick:"));
-    EXPECT_EQ(dialogs.folderRequests[0].startFolder, QStringLiteral("/start"));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Answers, BrowseForFolderTest,
-    ::testing::Values(PickerCase{"cancelled", "", ""},
-                      PickerCase{"plain folder", "/home/u/pics", "/home/u/pics"},
-                      PickerCase{"final separator", "/home/u/pics/", "/home/u/pics"},
-                      PickerCase{"several final separators", "/srv//", "/srv"},
-                      PickerCase{"root", "/", "/"}, PickerCase{"doubled root", "//", "/"}));
 
 }  // namespace

@@ -141,7 +141,7 @@ TEST_P(AddFilesSizeTest, AChoiceTooLargeForTheDialogAddsNothingAndPointsToAddAll
     ASSERT_EQ(m_services.dialogs.messages.size(), 1u);
     const FakeDialogs::Message& message = m_services.dialogs.messages[0];
     EXPECT_EQ(message.text, kTooMany);
-    EXPECT_EQ(message.title, applicationTitle());
+    EXPECT_EQ(message.title, m_services.applicationTitle.text());
     EXPECT_EQ(message.buttons, MessageButtons::Ok);
     EXPECT_EQ(message.icon, MessageIcon::None);
     EXPECT_TRUE(m_services.errors.reports.empty());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ApplicationTitle.h"
 #include "app/Services.h"
 #include "app/SettingsStore.h"
 #include "support/AccessOverride.h"
@@ -25,9 +26,12 @@ struct CommandServices {
     FakeClock clock;
     FakeRandom random;
     RecordingErrorReporter errors;
+    FakeSpecialFolders specialFolders;
+    ApplicationTitle applicationTitle;
     QTemporaryDir settingsDir;
     SettingsStore settings{settingsDir.path() + QStringLiteral("/Brevmark.conf")};
-    Services services{settings, dialogs, shell, clock, random, errors, QString()};
+    Services services{settings,       dialogs,          shell,    clock, random, errors,
+                      specialFolders, applicationTitle, QString()};
 };
 
 // Records a sample (by default the size of a list) each time the window's events

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ApplicationTitle.h"
 #include "app/Services.h"
 #include "app/SettingsStore.h"
 #include "support/FakeServices.h"
@@ -20,5 +21,8 @@ struct FakeServiceSet {
     FakeClock clock;
     FakeRandom random;
     RecordingErrorReporter errors;
-    Services services{settings, dialogs, shell, clock, random, errors, QString()};
+    FakeSpecialFolders specialFolders;
+    ApplicationTitle applicationTitle;
+    Services services{settings,       dialogs,          shell,    clock, random, errors,
+                      specialFolders, applicationTitle, QString()};
 };

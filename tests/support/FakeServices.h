@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
+#include "platform/SpecialFolders.h"
 
 #include <QString>
 #include <QStringList>
@@ -84,6 +85,14 @@ public:
         now += stepMs;
         return now;
     }
+};
+
+// Special folders with a scripted desktop (folder 0); empty, the default, is a
+// desktop folder that cannot be found. Other folders are never there.
+class FakeSpecialFolders : public SpecialFolders {
+public:
+    QString desktop;
+    QString folderPath(int folderId) override { return folderId == 0 ? desktop : QString(); }
 };
 
 class FakeRandom : public RandomSource {

@@ -132,8 +132,8 @@ QString toolPidFile(qint64 testProcess) {
 // from the event loop, and keeps yielding to events the way the join does.
 // Returns only if closing did not end the process.
 void closeDuringAJoin() {
-    setSpecialFolderService([](int) { return kTestDesktop; });
     FakeServiceSet fakes;
+    fakes.specialFolders.desktop = kTestDesktop;
     Form1 window(fakes.services);
     window.show();
     QProcess tool;

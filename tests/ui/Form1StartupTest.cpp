@@ -32,9 +32,10 @@ TEST_F(Startup, FirstStartShowsTheDefaultsAndStoresTheOutputFolder) {
 
 TEST_F(Startup, CaptionColumnAndFocus) {
     settings.save(QStringLiteral("Text1"), QStringLiteral("Ovinta Pro Output"));
+    applicationTitle.set(QStringLiteral("before start-up"));
     start();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Ovinta"));
-    EXPECT_EQ(applicationTitle(), QStringLiteral("Ovinta"));
+    EXPECT_EQ(applicationTitle.text(), QStringLiteral("Ovinta"));
     EXPECT_EQ(window->fileList().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
               QStringLiteral("PNG File(s)"));
     EXPECT_EQ(list()->columnWidth(0), 433);
@@ -121,7 +122,7 @@ TEST_F(Startup, RestoredChangesAreStoredAgainByTheirHandlers) {
 }
 
 TEST_F(Startup, WithoutADesktopFolderTheOutputFolderIsNotRestored) {
-    setSpecialFolderService([](int) { return QString(); });
+    specialFolders.desktop.clear();
     settings.save(QStringLiteral("Text1"), QStringLiteral("/srv/out/"));
     start();
     EXPECT_EQ(errors.steps(), QList<int>{142});

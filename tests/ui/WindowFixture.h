@@ -33,7 +33,7 @@ inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 50
     return true;
 }
 
-// The desktop folder the tests' special-folder service answers.
+// The desktop folder the tests' special folders answer.
 inline const QString kTestDesktop = QStringLiteral("/home/tester/Desktop");
 
 // A main window built on a temporary settings file, an empty application folder
@@ -43,9 +43,8 @@ class WindowFixture : public ::testing::Test, public FakeServiceSet {
 protected:
     WindowFixture() {
         services.applicationFolder = appFolder.path();
-        setSpecialFolderService([](int) { return kTestDesktop; });
+        specialFolders.desktop = kTestDesktop;
     }
-    ~WindowFixture() override { setSpecialFolderService({}); }
 
     void start() {
         window = std::make_unique<Form1>(services);

@@ -1,4 +1,4 @@
-#include "join/FileStamp.h"
+#include "platform/FileStamp.h"
 
 #include <QFile>
 

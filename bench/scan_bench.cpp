@@ -5,6 +5,7 @@
 //
 // scan_bench [files] [files-per-folder]   (defaults: 20000 files, 50 per folder)
 // A files-per-folder equal to files puts every file in one folder.
+#include "app/ApplicationTitle.h"
 #include "app/BusyState.h"
 #include "app/ErrorReport.h"
 #include "app/FileList.h"
@@ -14,6 +15,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
 #include "platform/SystemClock.h"
+#include "platform/XdgSpecialFolders.h"
 #include "scan/AddAllCommand.h"
 #include "scan/DropFiles.h"
 #include "ui/FileListModel.h"
@@ -201,7 +203,10 @@ int main(int argc, char** argv) {
     NoRandom random;
     CountingReporter errors;
     SettingsStore settings(work.path() + QStringLiteral("/Brevmark.conf"));
-    const Services services{settings, dialogs, shell, clock, random, errors, QString()};
+    XdgSpecialFolders specialFolders;
+    ApplicationTitle applicationTitle;
+    const Services services{settings,       dialogs,          shell,    clock, random, errors,
+                            specialFolders, applicationTitle, QString()};
     PlainBusy busy;
 
     for (const bool shown : {false, true}) {

@@ -1,5 +1,5 @@
-#include "scan/FileListing.h"
-#include "scan/NamePattern.h"
+#include "platform/FileListing.h"
+#include "platform/NamePattern.h"
 #include "support/QtPrinters.h"
 #include "support/SandboxDir.h"
 
@@ -217,35 +217,5 @@ TEST(ListFiles, NameThatIsNotValidTextIsLeftOut) {
     EXPECT_EQ(ListFiles(dir.path(), QStringLiteral("*.png")),
               QStringList({QStringLiteral("good.png")}));
 }
-
-struct CharactersCase {
-    const char* desc;
-    QString text;
-    bool unusual;
-};
-
-void PrintTo(const CharactersCase& c, std::ostream* os) { *os << c.desc; }
-
-class HasUnusualCharactersTest : public ::testing::TestWithParam<CharactersCase> {};
-
-TEST_P(HasUnusualCharactersTest, FindsControlCodesQuestionMarksAndUndecodableBytes) {
-    EXPECT_EQ(HasUnusualCharacters(GetParam().text), GetParam().unusual);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Texts, HasUnusualCharactersTest,
-    ::testing::Values(CharactersCase{"empty", QString(), false},
-                      CharactersCase{"plain name", QStringLiteral("Holiday 2021 (1)"), false},
-                      CharactersCase{"letters beyond ASCII", QStringLiteral("Grüße ÆØÅ 日本"),
-                                     false},
-                      CharactersCase{"blank and tilde are fine", QStringLiteral(" ~"), false},
-                      CharactersCase{"code 160 is fine", QString(QChar(160)), false},
-                      CharactersCase{"tab", QStringLiteral("a\tb"), true},
-                      CharactersCase{"line feed", QStringLiteral("a\nb"), true},
-                      CharactersCase{"code 31", QString(QChar(31)), true},
-                      CharactersCase{"code 127", QString(QChar(127)), true},
-                      CharactersCase{"code 159", QString(QChar(159)), true},
-                      CharactersCase{"question mark", QStringLiteral("what?"), true},
-                      CharactersCase{"replacement character", QString(QChar(0xFFFD)), true}));
 
 }  // namespace

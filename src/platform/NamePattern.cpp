@@ -1,4 +1,4 @@
-#include "scan/NamePattern.h"
+#include "platform/NamePattern.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "scan/FolderReading.h"
+#include "platform/FolderReading.h"
 
 #include <QFile>
 

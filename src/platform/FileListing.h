@@ -14,8 +14,3 @@ bool FileExists(const QString& path);
 // letter case. A folder that cannot be read gives what could be read, often
 // nothing.
 QStringList ListFiles(const QString& folder, const QString& pattern);
-
-// True when the text holds a character that a folder name must not have to be
-// followed: a control code (below 32, or 127 to 159), "?", or the replacement
-// character U+FFFD that stands for bytes that are not valid text.
-bool HasUnusualCharacters(const QString& text);

@@ -1,4 +1,4 @@
-#include "scan/FolderPicker.h"
+#include "platform/FolderPicker.h"
 
 #include "platform/Dialogs.h"
 
