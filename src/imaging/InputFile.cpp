@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -30,7 +31,8 @@ struct InputFile::State {
     std::atomic<std::uint64_t> lastUse{0};  // read by other threads choosing whom to close
     std::uint64_t streamAt = 0;             // where the stdio stream reads next
     std::FILE* stream = nullptr;
-    bool closed = false;  // reading is over: the descriptor is not opened again
+    std::optional<Status> streamFailure;  // why the stdio stream last failed to read
+    bool closed = false;                  // reading is over: the descriptor is not opened again
 
     Status failure(StatusKind kind, const std::string& reason) const {
         return pictureReadFailure(path, kind, reason);
@@ -144,7 +146,8 @@ ssize_t streamRead(void* cookie, char* buffer, std::size_t size) {
     auto& file = *static_cast<InputFile::State*>(cookie);
     std::lock_guard lock(file.mutex);
     std::size_t got = 0;
-    if (!readLocked(file, file.streamAt, buffer, size, got)) {
+    if (Status s = readLocked(file, file.streamAt, buffer, size, got); !s) {
+        file.streamFailure = std::move(s);  // stdio keeps only "an error happened"
         errno = EIO;
         return -1;
     }
@@ -252,6 +255,12 @@ std::FILE* InputFile::stream() {
         m_state->stream = fopencookie(m_state.get(), "rb", functions);
     }
     return m_state->stream;
+}
+
+Status InputFile::streamFailure() const {
+    if (!m_state) return Status::success();
+    std::lock_guard lock(m_state->mutex);
+    return m_state->streamFailure.value_or(Status::success());
 }
 
 Status InputFile::readSome(std::uint64_t offset, void* buffer, std::size_t length,

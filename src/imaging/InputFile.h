@@ -31,6 +31,9 @@ public:
     // It reads through the same descriptor-budgeted file. nullptr when the file is not
     // open or no stream could be made.
     std::FILE* stream();
+    // Why the stream last failed to read (the file replaced, an error of the disk), or
+    // success when it never failed: stdio itself keeps only that a read failed.
+    Status streamFailure() const;
 
     // Exactly `length` bytes from `offset`; fewer is "the file is truncated" (Truncated).
     Status readAt(std::uint64_t offset, void* buffer, std::size_t length);

@@ -84,9 +84,13 @@ PngReader::~PngReader() = default;
 
 Status PngReader::decodeFailure(int error) const {
     const StatusKind kind = decodeFailureKind(error);
-    // A read error keeps the message it has always had; its kind tells it from a cut file.
-    if (error == SPNG_IO_EOF || error == SPNG_IO_ERROR)
-        return failure(kind, "the file is truncated");
+    if (error == SPNG_IO_EOF) return failure(kind, "the file is truncated");
+    // A read that failed says why (the file replaced while it was read, an error of
+    // the disk), not that the file is cut short.
+    if (error == SPNG_IO_ERROR) {
+        if (Status why = m_file.streamFailure(); !why) return why;
+        return failure(kind, "the file could not be read to its end");
+    }
     return failure(kind, spng_strerror(error));
 }
 

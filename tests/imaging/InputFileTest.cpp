@@ -58,12 +58,19 @@ TEST(InputFileTest, ManyOpenFilesReadThroughABoundedNumberOfDescriptors) {
     EXPECT_EQ(openDescriptors(), before) << "every descriptor is given back";
 }
 
-TEST(InputFileTest, AFileReplacedWhileItsDescriptorWasGivenBackIsRefused) {
+// Read by offset, or through the stdio stream that libspng and libjpeg read (stdio
+// keeps only that a read failed; the file keeps why).
+class AFileReplacedWhileItsDescriptorWasGivenBack : public ::testing::TestWithParam<bool> {};
+
+TEST_P(AFileReplacedWhileItsDescriptorWasGivenBack, IsRefused) {
+    const bool throughStream = GetParam();
     SandboxDir dir;
     const std::string first = dir.file(QStringLiteral("first.bin")).toStdString();
     writeFile(first, "the first file");
     InputFile input;
     ASSERT_TRUE(input.open(first).ok());
+    std::FILE* stream = throughStream ? input.stream() : nullptr;
+    ASSERT_TRUE(!throughStream || stream != nullptr);
     // Enough other files read after it that its descriptor goes back.
     std::vector<InputFile> others(openFileBudget() + 1);
     for (std::size_t i = 0; i < others.size(); ++i) {
@@ -78,11 +85,24 @@ TEST(InputFileTest, AFileReplacedWhileItsDescriptorWasGivenBackIsRefused) {
     writeFile(replacement, "another file!!");
     std::filesystem::rename(replacement, first);
     char bytes[4] = {};
-    const Status read = input.readAt(0, bytes, sizeof bytes);
+    Status read = Status::success();
+    if (throughStream) {
+        EXPECT_TRUE(input.streamFailure().ok()) << "nothing has failed yet";
+        EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, stream), 0u);
+        EXPECT_NE(std::ferror(stream), 0);
+        read = input.streamFailure();
+    } else {
+        read = input.readAt(0, bytes, sizeof bytes);
+    }
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(read.message(),
               "cannot read picture '" + first + "': the file was replaced while it was being read");
     EXPECT_EQ(read.kind(), StatusKind::InputOutput);
 }
+
+INSTANTIATE_TEST_SUITE_P(ByOffsetAndThroughTheStream, AFileReplacedWhileItsDescriptorWasGivenBack,
+                         ::testing::Bool(), [](const auto& info) {
+                             return info.param ? "ThroughTheStream" : "ByOffset";
+                         });
 
 }  // namespace
