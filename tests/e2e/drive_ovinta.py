@@ -10,6 +10,7 @@ Run it inside `dbus-run-session`: the accessibility bus needs a session bus.
 Every wait polls with a bound; nothing sleeps for a fixed time.
 """
 import configparser
+import glob
 import os
 import shutil
 import signal
@@ -254,13 +255,17 @@ def program_window(session):
 
 
 def send_close(x, window):
-    """What a window manager sends when the user closes the window."""
+    """What a window manager sends when the user closes the window. Returns once
+    the X server has passed the message on: the round trip (sync) matters, since
+    an X server that finds a connection hung up closes it without reading the
+    requests still waiting in it, so a message only flushed before the
+    connection is closed is lost now and then, more often on a busy machine."""
     wm_protocols = x.intern_atom("WM_PROTOCOLS")
     wm_delete = x.intern_atom("WM_DELETE_WINDOW")
     event = protocol.event.ClientMessage(window=window, client_type=wm_protocols,
                                          data=(32, [wm_delete, X.CurrentTime, 0, 0, 0]))
     window.send_event(event, event_mask=X.NoEventMask)
-    x.flush()
+    x.sync()
 
 
 def set_slider(window, percent):
@@ -288,41 +293,68 @@ def check_nothing_left(session, stage):
         raise Failure("closing the window %s left the tool copy %s" % (stage, tools))
 
 
-def close_mid_join(session, stage, prepare, moment, pause=0.05):
-    """Starts the program, `prepare`s a join in its window, starts it, and closes
-    the window as soon as `moment`(window) holds. The program must end within 5 s
-    and leave nothing of the join behind. The close must reach the program before
-    the join is over; when the join wins that race (it ends and shows its message
-    box, which holds the close back), the case is tried again, up to five times: on a
-    quick machine the converter may finish before the close is handled."""
-    for _ in range(5):
-        session.stop_program()
-        window = session.start()
-        prepare(window)
-        x, target = program_window(session)
-        press_button(window, "Start Joining")
-        wait_for(stage, lambda: moment(window), timeout=60, pause=pause)
-        send_close(x, target)
-        x.close()
-        try:
-            session.program.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            box = message_box(session.app)
-            if box is None:
-                raise Failure("the program still runs 5 s after its window was closed " + stage)
-            print("the join ended (%r) before the close reached the program %s; once more"
-                  % (box[1], stage))
-            session.stop_program()
-            for name in os.listdir(session.desktop):
-                os.remove(os.path.join(session.desktop, name))
-            continue
-        check_nothing_left(session, stage)
-        return
-    raise Failure("five times the join ended before the close reached the program " + stage)
+def start_join(session, prepare):
+    """Starts the program afresh, `prepare`s a join in its window and starts it;
+    the X connection and window to send the close to."""
+    session.stop_program()
+    window = session.start()
+    prepare(window)
+    x, target = program_window(session)
+    press_button(window, "Start Joining")
+    return window, x, target
+
+
+def check_ends_after_close(session, stage, note=""):
+    """The program ends within 5 s of the close and leaves nothing of the join."""
+    try:
+        session.program.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        box = message_box(session.app)
+        shown = ", showing %r" % box[1] if box else ""
+        raise Failure("the program still runs 5 s after its window was closed %s%s%s"
+                      % (stage, shown, note))
+    check_nothing_left(session, stage)
+
+
+def child_process(pid, program, argument):
+    """The id of a child of process `pid` running `program` with `argument`."""
+    for children in glob.glob("/proc/%d/task/*/children" % pid):
+        with open(children) as listing:
+            ids = listing.read().split()
+        for child in ids:
+            try:
+                with open("/proc/%s/cmdline" % child, "rb") as cmdline:
+                    words = cmdline.read().split(b"\0")
+            except OSError:
+                continue
+            if words[0].endswith(b"/" + program.encode()) and argument.encode() in words:
+                return int(child)
+    return None
+
+
+def all_threads_stopped(pid):
+    """Whether every thread of process `pid` is stopped (by SIGSTOP)."""
+    states = []
+    for stat_path in glob.glob("/proc/%d/task/*/stat" % pid):
+        with open(stat_path) as stat_file:
+            states.append(stat_file.read().rsplit(")", 1)[1].split()[0])
+    return bool(states) and all(state == "T" for state in states)
+
+
+def signal_pending(pid, number):
+    """Whether signal `number` waits to be taken by process `pid`."""
+    with open("/proc/%d/status" % pid) as status:
+        fields = dict(line.split(":", 1) for line in status if ":" in line)
+    pending = int(fields["SigPnd"], 16) | int(fields["ShdPnd"], 16)
+    return bool(pending & (1 << (number - 1)))
 
 
 def close_while_list_is_gathered(session, samples):
-    """A full-sized join waits a second for each entry before its joiner runs."""
+    """A full-sized join waits a second for each entry before its joiner runs: the
+    close goes out as soon as the first entry shows, with three seconds and more
+    of the join still to come."""
+    stage = "while a full-sized join gathers its list"
+
     def prepare(window):
         click(find(window, "radio button", "Full-sized"))
         press_button(window, "Load Sample/Example Files")
@@ -331,29 +363,56 @@ def close_while_list_is_gathered(session, samples):
                    "are stored (so that you can view them before working with them)?", "No")
         wait_for("the samples in the list", lambda: list_entries(window) == samples)
 
-    joined = os.path.join(session.desktop, "joined.png")
-    close_mid_join(session, "while a full-sized join gathers its list", prepare,
-                   lambda window: not os.path.exists(joined) and
-                   find(window, "progress bar").queryValue().currentValue > 0)
+    window, x, target = start_join(session, prepare)
+    progress = find(window, "progress bar")
+    wait_for(stage, lambda: progress.queryValue().currentValue > 0, timeout=60, pause=0.01)
+    seen = time.monotonic()
+    send_close(x, target)
+    x.close()
+    check_ends_after_close(session, stage, " (the close went out %.2f s after the first "
+                           "entry showed)" % (time.monotonic() - seen))
 
 
 def close_during_final_conversion(session, picture):
-    """A reduced-size join at 100 % of a big picture: the converter needs about two
-    seconds for the composed joined.bmp."""
+    """A reduced-size join at 100 % of a big picture, closed while the converter
+    turns the composed joined.bmp into PNG. The converter is held (SIGSTOP) from
+    the moment it is seen until the window, told to close, has asked it to stop
+    (SIGTERM waits in it), so the join cannot end before the close is handled,
+    however quick or busy the machine; then it goes on, clears up and ends."""
+    stage = "while a reduced-size join converts joined.bmp"
+
     def prepare(window):
         click(find(window, "radio button", "Reduced-size:"))
         set_slider(window, 100)
         add_through_dialog(session, window, picture)
         wait_for("the big picture in the list", lambda: list_entries(window) == [picture])
 
-    composed = os.path.join(session.desktop, "joined.bmp")
-    close_mid_join(session, "while a reduced-size join converts joined.bmp", prepare,
-                   lambda window: os.path.exists(composed), pause=0.005)
+    _, x, target = start_join(session, prepare)
+    converter = wait_for("the converter to turn joined.bmp into PNG",
+                         lambda: child_process(session.program.pid, "nconvert", "-composed"),
+                         timeout=60, pause=0.005)
+    os.kill(converter, signal.SIGSTOP)
+    try:
+        # Until every thread has stopped, one of them could still take the SIGTERM.
+        wait_for("the converter to stop", lambda: all_threads_stopped(converter), pause=0.005)
+        send_close(x, target)
+        x.close()
+        wait_for("the window to ask the converter to stop once closed",
+                 lambda: signal_pending(converter, signal.SIGTERM), timeout=5, pause=0.01)
+    except BaseException:
+        try:
+            os.kill(converter, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        raise
+    os.kill(converter, signal.SIGCONT)
+    check_ends_after_close(session, stage)
 
 
 def big_noise_picture(folder):
-    """A picture whose conversion to PNG takes the converter a while: grey noise
-    of 24 million pixels, which hardly compresses."""
+    """A picture whose conversion to PNG takes the converter a while (about a
+    second), so that it is seen running: grey noise of 24 million pixels, which
+    hardly compresses."""
     path = os.path.join(folder, "big-noise.png")
     Image.effect_noise((6000, 4000), 100).save(path, compress_level=1)
     return path
