@@ -13,8 +13,9 @@ namespace {
 // filtered with the smallest sums, in segments of 256 KiB, against the fast
 // compressor's 5.10 MB: level 6 4.25 MB, 8 4.12 at five times level 6's time, 10 3.83
 // at sixteen times, 12 3.76 at forty times; rows filtered by the fewest pairs take off
-// another 1.5 % at level 10.
-constexpr std::uint64_t strongestUpTo = std::uint64_t{32} << 20;
+// another 1.5 % at level 10. Level 6 keeps a join of screenshots about as quick as
+// libvips and well ahead of ImageMagick, with output smaller than both; level 10 would
+// make it a tenth smaller again at nine times libvips' time.
 constexpr std::uint64_t strongUpTo = std::uint64_t{256} << 20;
 // Data is compressed in parts of about this size (see compress()).
 constexpr std::size_t partBytes = std::size_t{128} << 10;
@@ -24,7 +25,6 @@ constexpr std::uint8_t emptyStoredLength[4] = {0x00, 0x00, 0xff, 0xff};
 }  // namespace
 
 int StrongDeflatePiece::levelFor(std::uint64_t pixels) {
-    if (pixels <= strongestUpTo) return 10;
     if (pixels <= strongUpTo) return 6;
     return 0;
 }

@@ -16,10 +16,9 @@ struct libdeflate_compressor;
 // to a byte boundary as a sync flush does. One object per thread.
 class StrongDeflatePiece {
 public:
-    // How strongly a picture of `pixels` pixels is compressed: level 10 up to 32
-    // megapixels (fifteen full-HD screenshots), level 6 up to 256 megapixels, and
-    // above that 0, the fast compressor alone, so that the time a very large picture
-    // takes stays close to what reading and writing it costs.
+    // How strongly a picture of `pixels` pixels is compressed: level 6 up to 256
+    // megapixels, and above that 0, the fast compressor alone, so that the time a very
+    // large picture takes stays close to what reading and writing it costs.
     static int levelFor(std::uint64_t pixels);
 
     explicit StrongDeflatePiece(int level);  // 1 to 12; may throw std::bad_alloc

@@ -185,8 +185,8 @@ namespace {
 TEST(StrongDeflatePieceTest, LevelByPictureSize) {
     const std::uint64_t mega = std::uint64_t{1} << 20;
     const std::pair<std::uint64_t, int> cases[] = {
-        {1, 10},          {1920 * 1080 * 8, 10}, {32 * mega, 10},     {32 * mega + 1, 6},
-        {8000 * 6000, 6}, {256 * mega, 6},       {256 * mega + 1, 0}, {2000ull * 400000, 0}};
+        {1, 6},          {1920 * 1080 * 8, 6}, {32 * mega + 1, 6},   {8000 * 6000, 6},
+        {256 * mega, 6}, {256 * mega + 1, 0},  {2000ull * 400000, 0}};
     for (const auto& [pixels, level] : cases)
         EXPECT_EQ(StrongDeflatePiece::levelFor(pixels), level) << pixels << " pixels";
 }
