@@ -44,9 +44,12 @@ QStringList FullSizedJoin::run(const QString& outFile) {
             yieldToEvents();
         });
         p.step(302, [&] {
-            // A path the joiner would read back as another path is reported and
-            // left out, as an entry the join cannot read is.
+            // An entry that cannot be read (missing, a named pipe, a device, a
+            // folder) and a path the joiner would read back as another path are
+            // reported and left out, as the reduced-size join's copy step does;
+            // the joiner would skip a missing file without a word.
             requireListFileEntry(path);
+            requireReadableFile(path);
             listText += path + QStringLiteral("\r\n");
             PauseSeconds(m_clock, 1);
         });

@@ -42,6 +42,8 @@ void copyReplacing(const QString& source, const QString& target) {
     throwIfFailed(copyToNewFile(source, target));
 }
 
+void requireReadableFile(const QString& path) { throwIfFailed(readingFailure(path)); }
+
 void PauseSeconds(Clock& clock, int seconds) {
     const std::int64_t end = clock.nowMs() + static_cast<std::int64_t>(seconds) * 1000;
     handleEventsUntil([&] { return clock.nowMs() >= end; }, kPauseWakeMs);

@@ -30,6 +30,10 @@ void writeToolFresh(QByteArrayView bytes, const QString& path);
 // block the window. A copy that fails leaves no target.
 void copyReplacing(const QString& source, const QString& target);
 
+// Checks that `path` can be read as copyReplacing reads its source; throws
+// StepFailure naming the file and the reason when it cannot.
+void requireReadableFile(const QString& path);
+
 // Waits until `seconds` have passed by `clock`, handling the window's events
 // all the while.
 void PauseSeconds(Clock& clock, int seconds);

@@ -103,6 +103,11 @@ std::optional<FileFailure> writeNewFile(const QString& path, QByteArrayView byte
     return failure("Cannot write", path, systemErrorText(error));
 }
 
+std::optional<FileFailure> readingFailure(const QString& path) {
+    FileDescriptor file;
+    return openRegularFile(path, file);
+}
+
 std::optional<FileFailure> copyToNewFile(const QString& source, const QString& target) {
     FileDescriptor in;
     if (auto failed = openRegularFile(source, in)) return failed;

@@ -32,3 +32,8 @@ std::optional<FileFailure> writeNewFile(const QString& path, QByteArrayView byte
 // source is open before the target is replaced, so a copy onto itself (or onto
 // another name of the same file) still reads the whole file.
 std::optional<FileFailure> copyToNewFile(const QString& source, const QString& target);
+
+// Why `path` could not be read as copyToNewFile reads a source (it is missing, not
+// a regular file, or may not be read); nothing when it can. It is opened and
+// closed again, without waiting and without changing it.
+std::optional<FileFailure> readingFailure(const QString& path);

@@ -436,8 +436,7 @@ TEST_F(JoinImagesTest, MissingInputIsReportedAtTheCopyAndTheJoinGoesOn) {
     EXPECT_EQ(controls.progress.size(), 3u);
 }
 
-TEST_F(JoinImagesTest, EntryThatIsNotARegularFileIsReportedAtTheCopyAndTheJoinGoesOn) {
-    controls.reduced = true;
+TEST_F(JoinImagesTest, EntryThatCannotBeReadIsReportedAndTheJoinGoesOn) {
     const QString fifo = sandbox.file(QStringLiteral("in/pipe.png"));
     const QString folder = sandbox.file(QStringLiteral("in/folder.png"));
     const QString red = picture(QStringLiteral("a.png"), 2, 1, kRed);
@@ -453,18 +452,31 @@ TEST_F(JoinImagesTest, EntryThatIsNotARegularFileIsReportedAtTheCopyAndTheJoinGo
         {"named pipe", fifo, QStringLiteral("named pipe")},
         {"device", QStringLiteral("/dev/null"), QStringLiteral("device")},
         {"folder", folder, QStringLiteral("folder")},
+        // The joiner would skip it without a word.
+        {"missing", sandbox.file(QStringLiteral("in/gone.png")),
+         QStringLiteral("No such file or directory")},
     };
-    for (const auto& c : cases) {
-        errors.reports.clear();
-        controls.list.items = {red, c.entry, blue};
-        EXPECT_EQ(join(), QStringList{out(QStringLiteral("joined.png"))}) << c.desc;
-        EXPECT_EQ(joinSteps(), QList<int>{158}) << c.desc;
-        ASSERT_FALSE(errors.reports.empty()) << c.desc;
-        EXPECT_TRUE(errors.reports[0].description.contains(c.entry)) << c.desc;
-        EXPECT_TRUE(errors.reports[0].description.contains(c.reason))
-            << c.desc << ": " << errors.reports[0].description.toStdString();
-        EXPECT_TRUE(samePixels(result(), expected(5, 1, kRed, {{QRect(2, 0, 3, 1), kBlue}})))
-            << c.desc;
+    // The reduced-size join finds it when it copies the file, the full-sized one
+    // while it gathers the list for the joiner.
+    for (const bool reduced : {true, false}) {
+        controls.reduced = reduced;
+        for (const auto& c : cases) {
+            errors.reports.clear();
+            controls.list.items = {red, c.entry, blue};
+            EXPECT_EQ(join(), QStringList{out(QStringLiteral("joined.png"))}) << c.desc;
+            EXPECT_EQ(joinSteps(), QList<int>{reduced ? 158 : 302}) << c.desc;
+            ASSERT_FALSE(errors.reports.empty()) << c.desc;
+            EXPECT_TRUE(errors.reports[0].description.contains(c.entry)) << c.desc;
+            EXPECT_TRUE(errors.reports[0].description.contains(c.reason))
+                << c.desc << ": " << errors.reports[0].description.toStdString();
+            EXPECT_TRUE(samePixels(result(), expected(5, 1, kRed, {{QRect(2, 0, 3, 1), kBlue}})))
+                << c.desc;
+            if (!reduced) {
+                EXPECT_EQ(readBytes(tempFolder() + QStringLiteral("/filelist.txt")),
+                          (red + QStringLiteral("\r\n") + blue + QStringLiteral("\r\n")).toUtf8())
+                    << c.desc;
+            }
+        }
     }
 }
 
