@@ -50,3 +50,5 @@ bool removePartialFilesWhenStopped() {
     }
     return true;
 }
+
+void failWritesPastTheFileSizeLimit() { std::signal(SIGXFSZ, SIG_IGN); }

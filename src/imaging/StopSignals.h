@@ -6,3 +6,8 @@
 // ends the process by the same signal, so whoever asked it to stop sees the usual
 // status. False when that could not be set up; the signals then act as before.
 bool removePartialFilesWhenStopped();
+
+// For every program's main: a write past the file-size limit (`ulimit -f`) fails with
+// EFBIG ("File too large"), reported like any failed write, instead of SIGXFSZ ending
+// the process then and there, with its partial output left behind.
+void failWritesPastTheFileSizeLimit();

@@ -5,6 +5,7 @@
 #include "app/ProductInfo.h"
 #include "app/Services.h"
 #include "app/SettingsStore.h"
+#include "imaging/StopSignals.h"
 #include "platform/QtDialogs.h"
 #include "platform/QtShell.h"
 #include "platform/QtTranslations.h"
@@ -45,6 +46,9 @@ int main(int argc, char** argv) {
         request = readCommandLine(QCoreApplication::arguments(), QDir::currentPath());
     }
     if (request.action != StartRequest::Action::OpenWindow) return answer(request);
+    // The join writes bitmaps itself; one past the file-size limit is reported as a
+    // failed write (the tools it runs inherit this).
+    failWritesPastTheFileSizeLimit();
     QApplication app(argc, argv);
     QTranslator qtTexts;
     installQtTranslations(qtTexts, QLocale());

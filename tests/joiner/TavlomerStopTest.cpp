@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <csignal>
+
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -57,6 +59,58 @@ TEST(TavlomerStop, AToolAskedToStopLeavesNothingBehind) {
     EXPECT_EQ(tool.exitStatus(), QProcess::CrashExit) << "it ended by the signal";
     EXPECT_EQ(folderState(dir.file(QStringLiteral("out"))), before);
     EXPECT_EQ(fileBytes(output), "the earlier joined picture");
+}
+
+// Under a file-size limit (`ulimit -f`, a service's LimitFSIZE) a write past it raises
+// SIGXFSZ, which would end the tool there with its partial output left behind. The
+// tools take it as the failed write it is: one line naming the file and the reason,
+// nothing left. The child is started with the signal's default action, as a shell
+// starts it.
+TEST(ToolFileSizeLimit, AWritePastTheLimitIsReportedAndLeavesNothing) {
+    SandboxDir dir;
+    dir.add(QStringLiteral("out/"));
+    // Noise does not compress: its PNG is larger than the limit.
+    Pixels noise{300, 300, std::vector<std::uint8_t>(std::size_t{300} * 300 * 4)};
+    std::uint32_t seed = 7;
+    for (auto& byte : noise.rgba)
+        byte = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+    const QString picture = dir.file(QStringLiteral("noise.png"));
+    writePicture<PngRowWriter>(picture.toStdString(), noise);
+    writeList(dir.file(QStringLiteral("list.txt")), picture, 2);
+    const struct {
+        const char* desc;
+        QString tool;
+        QStringList arguments;
+        QString output;
+    } cases[] = {
+        {"tavlomer",
+         QStringLiteral(OVINTA_BIN_DIR "/tavlomer"),
+         {QStringLiteral("horizontal"), dir.file(QStringLiteral("list.txt")),
+          dir.file(QStringLiteral("out/joined.png"))},
+         dir.file(QStringLiteral("out/joined.png"))},
+        {"nconvert",
+         QStringLiteral(OVINTA_BIN_DIR "/nconvert"),
+         {QStringLiteral("-out"), QStringLiteral("bmp"), picture},
+         dir.file(QStringLiteral("noise.bmp"))},
+    };
+    for (const auto& c : cases) {
+        const std::string before = folderState(dir.path());
+        QProcess tool;
+        tool.setChildProcessModifier([] {
+            std::signal(SIGXFSZ, SIG_DFL);
+            const rlimit limit{100000, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        tool.start(c.tool, c.arguments);
+        ASSERT_TRUE(tool.waitForFinished(120000)) << c.desc;
+        ASSERT_EQ(tool.exitStatus(), QProcess::NormalExit) << c.desc;
+        EXPECT_EQ(tool.exitCode(), 1) << c.desc;
+        EXPECT_EQ(QString::fromUtf8(tool.readAllStandardError()),
+                  QString::fromLatin1(c.desc) + QStringLiteral(": cannot write '") + c.output +
+                      QStringLiteral("': File too large\n"))
+            << c.desc;
+        EXPECT_EQ(folderState(dir.path()), before) << c.desc;
+    }
 }
 
 struct MemoryCase {
