@@ -27,7 +27,7 @@ QStringList FullSizedJoin::run(const QString& outFile) {
     QByteArrayView bytes;
     p.step(274, [&] { bytes = toolBytes(EmbeddedTool::Joiner); });
     p.step(276, [&] { writeToolFresh(bytes, toolPath(EmbeddedTool::Joiner)); });
-    p.step(280, [&] { RemoveFile(m_controls.outputFolderText() + QStringLiteral("joined.png")); });
+    p.step(280, [&] { removeEarlierResult(m_controls); });
     QString stem;
     p.step(282, [&] { stem = dotSplit(outFile).stem; });
     QString outputPath;
@@ -71,7 +71,7 @@ QStringList FullSizedJoin::run(const QString& outFile) {
                 // The tool replaces the result; a file left from before (one that
                 // could not be removed) must not pass for this join's result.
                 // What the tool wrote counts even when it then failed.
-                const ResultFile result(outputPath);
+                const ResultFile result(outputPath, listNamesFile(m_controls, outputPath));
                 const auto record = qScopeGuard([&] {
                     if (result.written()) written << outputPath;
                 });

@@ -3,7 +3,12 @@
 #include "app/ErrorReport.h"
 #include "app/FileList.h"
 #include "join/JoinControls.h"
+#include "join/JoinFiles.h"
 #include "join/JoinPaths.h"
+#include "platform/EventLoop.h"
+#include "platform/FileStamp.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -24,4 +29,27 @@ int progressValue(int position, int count) {
 void showItemProgress(JoinControls& controls, int position, const QString& path) {
     controls.setProgress(progressValue(position, controls.fileList().count()),
                          QStringLiteral("Processing: ") + FileNameOfPath(path));
+}
+
+bool listNamesFile(const JoinControls& controls, const QString& path) {
+    const std::optional<FileStamp> file = fileStamp(path);
+    if (!file) return false;
+    const FileList& list = controls.fileList();
+    for (int i = 1; i <= list.count(); ++i) {
+        // What the entry names, links followed.
+        const QString target = QFileInfo(list.textAt(i)).canonicalFilePath();
+        if (target.isEmpty()) continue;
+        const std::optional<FileStamp> named = fileStamp(target);
+        if (named && named->device == file->device && named->inode == file->inode) return true;
+    }
+    return false;
+}
+
+void removeEarlierResult(const JoinControls& controls) {
+    const QString path = controls.outputFolderText() + QStringLiteral("joined.png");
+    if (!listNamesFile(controls, path)) {
+        RemoveFile(path);
+        return;
+    }
+    yieldToEvents();
 }

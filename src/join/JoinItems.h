@@ -15,3 +15,13 @@ int progressValue(int position, int count);
 // Shows entry `position` on the progress bar: its value, and "Processing: " and the
 // entry's file name.
 void showItemProgress(JoinControls& controls, int position, const QString& path);
+
+// True when an entry of the window's file list names the file at `path` itself (or
+// is a link to it): removing that file would lose a picture the join is to read.
+// A link at `path` is not the file it points to: removing the link loses nothing.
+bool listNamesFile(const JoinControls& controls, const QString& path);
+
+// Removes the earlier result, the output folder text + "joined.png", before a join,
+// as RemoveFile does; unless the list names it: then it is one of the pictures to
+// join, and stays until the new result replaces it.
+void removeEarlierResult(const JoinControls& controls);

@@ -52,7 +52,7 @@ QStringList ReducedSizeJoin::run(const QString& outFile, bool vertical) {
     QByteArrayView bytes;
     p.step(102, [&] { bytes = toolBytes(EmbeddedTool::Converter); });
     p.step(104, [&] { writeToolFresh(bytes, toolPath(EmbeddedTool::Converter)); });
-    p.step(108, [&] { RemoveFile(m_controls.outputFolderText() + QStringLiteral("joined.png")); });
+    p.step(108, [&] { removeEarlierResult(m_controls); });
     QString stem;
     p.step(110, [&] {
         const DotSplit split = dotSplit(m_outFile);
@@ -254,7 +254,8 @@ void ReducedSizeJoin::writeStrip(int saveStep) {
 
 void ReducedSizeJoin::convertResult(const QString& bitmapPath) {
     const QString picturePath = dotSplit(bitmapPath).stem + QStringLiteral("png");
-    const ResultFile result(picturePath);  // the converter writes it anew
+    // The converter writes it anew; a listed earlier result stays until replaced.
+    const ResultFile result(picturePath, listNamesFile(m_controls, picturePath));
     // What the converter wrote counts even when it then failed.
     const auto record = qScopeGuard([&] {
         if (result.written()) m_written << picturePath;

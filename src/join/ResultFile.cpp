@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-ResultFile::ResultFile(QString path) : m_path(std::move(path)) {
-    QFile::remove(m_path);
+ResultFile::ResultFile(QString path, bool keepEarlier) : m_path(std::move(path)) {
+    if (!keepEarlier) QFile::remove(m_path);
     m_before = fileStamp(m_path);
 }
 

@@ -7,11 +7,12 @@
 #include <optional>
 
 // A result picture that a tool is about to write. What is under its name is
-// removed first; whatever could not be removed is remembered, so that a file
-// left from before never passes for this run's result.
+// removed first (unless `keepEarlier`: the earlier result is one of the pictures the
+// tool reads, and the tool replaces it); whatever is still there is remembered, so
+// that a file left from before never passes for this run's result.
 class ResultFile {
 public:
-    explicit ResultFile(QString path);
+    explicit ResultFile(QString path, bool keepEarlier = false);
 
     // True when a file is there now that is not the one found before the run.
     bool written() const;

@@ -180,6 +180,45 @@ TEST_F(JoinImagesTest, PreviousResultIsGoneBeforeTheJoinStarts) {
     }
 }
 
+TEST_F(JoinImagesTest, EarlierResultInTheListIsJoinedNotDeleted) {
+    // Joining the last result with one more picture: the earlier joined.png is one of
+    // the pictures; removing it first would lose it.
+    const QString blue = picture(QStringLiteral("b.png"), 3, 1, kBlue);
+    const QString link = sandbox.file(QStringLiteral("in/link.png"));
+    ASSERT_TRUE(QFile::link(out(QStringLiteral("joined.png")), link));
+    const struct {
+        const char* desc;
+        QString entry;
+    } cases[] = {
+        {"the result itself", out(QStringLiteral("joined.png"))},
+        {"a link to it", link},
+    };
+    for (const bool reduced : {false, true}) {
+        controls.reduced = reduced;
+        for (const auto& c : cases) {
+            errors.reports.clear();
+            QFile::remove(out(QStringLiteral("joined.png")));
+            ASSERT_TRUE(expected(2, 1, kRed, {}).save(out(QStringLiteral("joined.png"))));
+            controls.list.items = {c.entry, blue};
+            EXPECT_EQ(join(), QStringList{out(QStringLiteral("joined.png"))})
+                << c.desc << ", reduced " << reduced;
+            EXPECT_TRUE(errors.reports.empty()) << c.desc << ", reduced " << reduced;
+            EXPECT_TRUE(samePixels(result(), expected(5, 1, kRed, {{QRect(2, 0, 3, 1), kBlue}})))
+                << c.desc << ", reduced " << reduced;
+        }
+        // A join that writes nothing leaves it in place.
+        errors.reports.clear();
+        controls.horizontal = controls.vertical = false;
+        controls.list.items = {out(QStringLiteral("joined.png"))};
+        const QByteArray before = readBytes(out(QStringLiteral("joined.png")));
+        if (!reduced) {
+            EXPECT_TRUE(join().isEmpty());
+            EXPECT_EQ(readBytes(out(QStringLiteral("joined.png"))), before);
+        }
+        controls.horizontal = true;
+    }
+}
+
 TEST_F(JoinImagesTest, ReducedSizeScalesEachPictureRoundingHalvesToEven) {
     const struct {
         int slider;
