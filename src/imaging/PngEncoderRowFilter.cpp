@@ -194,6 +194,16 @@ void PngEncoderRowFilter::filterWithoutAbove(const std::uint8_t* row, std::uint8
     apply(row, m_zeros.data(), 1, choice, out);  // None (0) or Sub (1)
 }
 
+void PngEncoderRowFilter::refineByPairs(const std::uint8_t* row, const std::uint8_t* previous,
+                                        std::uint8_t* filtered) {
+    refine(row, previous ? previous : m_zeros.data(), filterCount - 1, filtered);
+}
+
+void PngEncoderRowFilter::refineByPairsWithoutAbove(const std::uint8_t* row,
+                                                    std::uint8_t* filtered) {
+    refine(row, m_zeros.data(), 1, filtered);
+}
+
 std::size_t PngEncoderRowFilter::pairCount(const std::uint8_t* bytes, std::size_t limit) {
     if (m_pairSeen.empty()) m_pairSeen.assign(std::size_t{1} << 16, 0);
     if (++m_pairCounting == 0) {  // the marks went round: clear them
@@ -220,26 +230,35 @@ void PngEncoderRowFilter::apply(const std::uint8_t* row, const std::uint8_t* up,
     for (int type = 1; type <= lastType; ++type)
         if (costs[static_cast<std::size_t>(type)] < costs[static_cast<std::size_t>(best)])
             best = type;
-    const auto applyType = [&](int type, std::uint8_t* to) {
-        const std::size_t applied = vectorApply(type, row, up, m_rowBytes, to);
-        scalarApply(type, row, up, applied, m_rowBytes, to);
-    };
-    applyType(best, out + 1);
-    if (choice == Choice::FewestPairs && m_rowBytes > 1) {
-        // The smallest sum first: it is often the answer, and then bounds the counts of
-        // the others, which stop as soon as they reach it.
-        std::size_t fewest = pairCount(out + 1, m_rowBytes);
-        m_candidate.resize(m_rowBytes);
-        const int first = best;
-        for (int type = 0; type <= lastType; ++type) {
-            if (type == first) continue;
-            applyType(type, m_candidate.data());
-            const std::size_t count = pairCount(m_candidate.data(), fewest);
-            if (count < fewest) {
-                fewest = count;
-                best = type;
-                std::copy(m_candidate.begin(), m_candidate.end(), out + 1);
-            }
+    applyType(best, row, up, out + 1);
+    out[0] = static_cast<std::uint8_t>(best);
+    if (choice == Choice::FewestPairs) refine(row, up, lastType, out);
+}
+
+void PngEncoderRowFilter::applyType(int type, const std::uint8_t* row, const std::uint8_t* up,
+                                    std::uint8_t* to) const {
+    const std::size_t applied = vectorApply(type, row, up, m_rowBytes, to);
+    scalarApply(type, row, up, applied, m_rowBytes, to);
+}
+
+// Replaces the smallest-sum row in `out` by the filter of fewest pairs.
+void PngEncoderRowFilter::refine(const std::uint8_t* row, const std::uint8_t* up, int lastType,
+                                 std::uint8_t* out) {
+    if (m_rowBytes <= 1) return;
+    // The smallest sum first: it is often the answer, and then bounds the counts of
+    // the others, which stop as soon as they reach it.
+    const int first = out[0];
+    int best = first;
+    std::size_t fewest = pairCount(out + 1, m_rowBytes);
+    m_candidate.resize(m_rowBytes);
+    for (int type = 0; type <= lastType; ++type) {
+        if (type == first) continue;
+        applyType(type, row, up, m_candidate.data());
+        const std::size_t count = pairCount(m_candidate.data(), fewest);
+        if (count < fewest) {
+            fewest = count;
+            best = type;
+            std::copy(m_candidate.begin(), m_candidate.end(), out + 1);
         }
     }
     out[0] = static_cast<std::uint8_t>(best);

@@ -29,11 +29,20 @@ public:
     void filterWithoutAbove(const std::uint8_t* row, std::uint8_t* out,
                             Choice choice = Choice::SmallestSum);
 
+    // Given a row as filter() wrote it with the smallest sum (type byte and bytes), the
+    // same as filter() with FewestPairs would write, without choosing the sum again.
+    void refineByPairs(const std::uint8_t* row, const std::uint8_t* previous,
+                       std::uint8_t* filtered);
+    void refineByPairsWithoutAbove(const std::uint8_t* row, std::uint8_t* filtered);
+
     std::size_t rowBytes() const { return m_rowBytes; }
 
 private:
     void apply(const std::uint8_t* row, const std::uint8_t* up, int lastType, Choice choice,
                std::uint8_t* out);
+    void applyType(int type, const std::uint8_t* row, const std::uint8_t* up,
+                   std::uint8_t* to) const;
+    void refine(const std::uint8_t* row, const std::uint8_t* up, int lastType, std::uint8_t* out);
     // How many different pairs of neighbouring bytes `bytes` holds, counted up to `limit`.
     std::size_t pairCount(const std::uint8_t* bytes, std::size_t limit);
 

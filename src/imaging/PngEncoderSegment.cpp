@@ -35,6 +35,23 @@ void PngEncoderSegment::filterRows(const std::uint8_t* rows, std::size_t rowCoun
     }
 }
 
+void PngEncoderSegment::refineRows(const std::uint8_t* rows, std::size_t rowCount, Above kind,
+                                   const std::uint8_t* above) {
+    // The rows as the fast pass filtered them, each then given the filter of fewest pairs.
+    m_strongFiltered = m_filtered;
+    const std::size_t stride = m_rowBytes + 1;
+    for (std::size_t y = 0; y < rowCount; ++y) {
+        const std::uint8_t* row = rows + y * m_rowBytes;
+        std::uint8_t* to = m_strongFiltered.data() + y * stride;
+        if (y > 0)
+            m_filter.refineByPairs(row, row - m_rowBytes, to);
+        else if (kind == Above::Unknown)
+            m_filter.refineByPairsWithoutAbove(row, to);
+        else
+            m_filter.refineByPairs(row, kind == Above::Given ? above : nullptr, to);
+    }
+}
+
 bool PngEncoderSegment::encode(const std::uint8_t* rows, std::size_t rowCount, Above kind,
                                const std::uint8_t* above, bool last, Piece& piece) {
     filterRows(rows, rowCount, kind, above, PngEncoderRowFilter::Choice::SmallestSum, m_filtered);
@@ -44,8 +61,7 @@ bool PngEncoderSegment::encode(const std::uint8_t* rows, std::size_t rowCount, A
     const std::vector<std::uint8_t>* output = &m_fastOutput;
     if (m_strongLevel > 0 && piece.size * strongBelowPart < m_filtered.size()) {
         if (!m_strong) m_strong = std::make_unique<StrongDeflatePiece>(m_strongLevel);
-        filterRows(rows, rowCount, kind, above, PngEncoderRowFilter::Choice::FewestPairs,
-                   m_strongFiltered);
+        refineRows(rows, rowCount, kind, above);
         // A failure of the strong compressor leaves the fast piece.
         const std::size_t strongSize = m_strong->compress(
             m_strongFiltered.data(), m_strongFiltered.size(), last, m_strongOutput);

@@ -52,6 +52,9 @@ private:
     void filterRows(const std::uint8_t* rows, std::size_t rowCount, Above kind,
                     const std::uint8_t* above, PngEncoderRowFilter::Choice choice,
                     std::vector<std::uint8_t>& out);
+    // m_filtered refined row by row to the filter of fewest pairs, into m_strongFiltered.
+    void refineRows(const std::uint8_t* rows, std::size_t rowCount, Above kind,
+                    const std::uint8_t* above);
 
     std::size_t m_rowBytes;
     int m_strongLevel;

@@ -189,12 +189,21 @@ TEST(PngEncoderRowFilterTest, FewestPairsMatchesThePlainChoice) {
                     << "width " << width << ", content " << content << (first ? ", first row" : "");
                 ++chosen[out[0]];
                 if (out != referenceFilter(row, up)) ++differsFromSum;
+                // The same from the row the smallest sum gave (the writer's second pass).
+                Bytes refined(n + 1, 0xee);
+                filter.filter(row.data(), first ? nullptr : up.data(), refined.data());
+                filter.refineByPairs(row.data(), first ? nullptr : up.data(), refined.data());
+                ASSERT_EQ(refined, out) << "refined: width " << width << ", content " << content;
 
                 Bytes withoutAbove(n + 1, 0xee);
                 filter.filterWithoutAbove(row.data(), withoutAbove.data(),
                                           PngEncoderRowFilter::Choice::FewestPairs);
                 ASSERT_EQ(withoutAbove, referenceFewestPairs(row, Bytes(n, 0), 1))
                     << "without the row above: width " << width << ", content " << content;
+                filter.filterWithoutAbove(row.data(), refined.data());
+                filter.refineByPairsWithoutAbove(row.data(), refined.data());
+                ASSERT_EQ(refined, withoutAbove)
+                    << "refined without the row above: width " << width << ", content " << content;
             }
         }
     }
