@@ -15,7 +15,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
 #include "platform/SystemClock.h"
-#include "platform/XdgSpecialFolders.h"
+#include "platform/XdgUserFolders.h"
 #include "scan/AddAllCommand.h"
 #include "scan/DropFiles.h"
 #include "ui/FileListModel.h"
@@ -203,10 +203,10 @@ int main(int argc, char** argv) {
     NoRandom random;
     CountingReporter errors;
     SettingsStore settings(work.path() + QStringLiteral("/Brevmark.conf"));
-    XdgSpecialFolders specialFolders;
+    XdgUserFolders userFolders;
     ApplicationTitle applicationTitle;
-    const Services services{settings,       dialogs,          shell,    clock, random, errors,
-                            specialFolders, applicationTitle, QString()};
+    const Services services{settings,    dialogs,          shell,    clock, random, errors,
+                            userFolders, applicationTitle, QString()};
     PlainBusy busy;
 
     for (const bool shown : {false, true}) {

@@ -5,7 +5,7 @@
 #include "app/FileList.h"
 #include "app/ProductInfo.h"
 #include "platform/EventLoop.h"
-#include "platform/SpecialFolders.h"
+#include "platform/UserFolders.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -57,7 +57,7 @@ bool IsDirectory(const QString& path) {
     return QFileInfo(path).isDir();
 }
 
-QString GetSpecialFolderPath(SpecialFolders& folders, int folderId) {
+QString GetSpecialFolderPath(UserFolders& folders, int folderId) {
     const QString location = folders.folderPath(folderId);
     if (location.isEmpty()) return {};
     // A path too long for the buffer is kept whole rather than cut.
@@ -68,7 +68,7 @@ QString GetSpecialFolderPath(SpecialFolders& folders, int folderId) {
     return buffer;
 }
 
-QString GetDesktopFolder(SpecialFolders& folders) {
+QString GetDesktopFolder(UserFolders& folders) {
     const QString buffer = GetSpecialFolderPath(folders, kDesktopFolderId);
     const qsizetype end = buffer.lastIndexOf(QChar(0));
     if (end < 0) throw StepFailure(QStringLiteral("The desktop folder could not be found."));

@@ -5,7 +5,7 @@
 
 class ApplicationTitle;
 class FileList;
-class SpecialFolders;
+class UserFolders;
 
 // How paths are written: the program runs with POSIX paths ("/"); the Windows
 // style ("\", with network paths) is kept so the path rules can be checked
@@ -17,11 +17,11 @@ bool PathExists(const QString& path);
 // True when the path is a folder; false on any failure.
 bool IsDirectory(const QString& path);
 
-// The special folder `folderId` (0: the desktop) of `folders` in a 512-character
+// The user folder `folderId` (0: the desktop) of `folders` in a 512-character
 // buffer: the path, a NUL, then blanks. Empty when there is no such folder.
-QString GetSpecialFolderPath(SpecialFolders& folders, int folderId);
+QString GetSpecialFolderPath(UserFolders& folders, int folderId);
 // The desktop folder followed by "/". Throws StepFailure when there is none.
-QString GetDesktopFolder(SpecialFolders& folders);
+QString GetDesktopFolder(UserFolders& folders);
 
 // The product title shortened at word ends (always at least once) to at most 40
 // characters; a title without a blank stays whole.

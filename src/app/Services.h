@@ -8,7 +8,7 @@ class Shell;
 class Clock;
 class RandomSource;
 class ErrorReporter;
-class SpecialFolders;
+class UserFolders;
 class ApplicationTitle;
 
 // The services the window and its commands are built with. main() makes the real
@@ -20,7 +20,7 @@ struct Services {
     Clock& clock;
     RandomSource& random;
     ErrorReporter& errors;
-    SpecialFolders& specialFolders;
+    UserFolders& userFolders;
     ApplicationTitle& applicationTitle;
     QString applicationFolder;  // the folder of the running executable, no final "/"
 };

@@ -125,7 +125,7 @@ void runFormLoad(QWidget& window, const Services& services, const Form1Controls&
     });
     load.step(142, [&] {
         // The default comes first: without a desktop folder nothing is restored.
-        const QString desktop = GetDesktopFolder(services.specialFolders);
+        const QString desktop = GetDesktopFolder(services.userFolders);
         controls.text1->setText(settings.read(QStringLiteral("Text1"), desktop));
     });
 }

@@ -11,7 +11,7 @@
 #include "platform/QtTranslations.h"
 #include "platform/SystemClock.h"
 #include "platform/SystemRandom.h"
-#include "platform/XdgSpecialFolders.h"
+#include "platform/XdgUserFolders.h"
 #include "ui/Form1.h"
 
 #include <QApplication>
@@ -64,11 +64,10 @@ int main(int argc, char** argv) {
     SystemClock clock;
     SystemRandom random;
     DialogErrorReporter errors(dialogs);
-    XdgSpecialFolders specialFolders;
-    const Services services{
-        settings,       dialogs,          shell,
-        clock,          random,           errors,
-        specialFolders, applicationTitle, QCoreApplication::applicationDirPath()};
+    XdgUserFolders userFolders;
+    const Services services{settings,    dialogs,          shell,
+                            clock,       random,           errors,
+                            userFolders, applicationTitle, QCoreApplication::applicationDirPath()};
 
     // Start-up runs here, before the window shows; its boxes have no owner yet.
     Form1 window(services);

@@ -1,7 +1,7 @@
 #include "app/ApplicationTitle.h"
 #include "app/ErrorReport.h"
 #include "app/Helpers.h"
-#include "platform/XdgSpecialFolders.h"
+#include "platform/XdgUserFolders.h"
 #include "support/FakeServices.h"
 #include "support/QtPrinters.h"
 #include "support/SandboxDir.h"
@@ -144,7 +144,7 @@ TEST(PathTests, FollowLinksAndAnswerFalseForABrokenOne) {
 
 class DesktopFolderTest : public ::testing::Test {
 protected:
-    FakeSpecialFolders folders;
+    FakeUserFolders folders;
 };
 
 TEST_F(DesktopFolderTest, BufferHoldsPathNulAndBlanks) {
@@ -175,7 +175,7 @@ TEST_F(DesktopFolderTest, ServiceWithoutAnswerFailsTheCallingStep) {
 }
 
 TEST_F(DesktopFolderTest, DesktopServiceNamesTheXdgDesktop) {
-    XdgSpecialFolders xdg;
+    XdgUserFolders xdg;
     const QString desktop = GetDesktopFolder(xdg);
     EXPECT_TRUE(desktop.startsWith(QLatin1Char('/'))) << desktop.toStdString();
     EXPECT_TRUE(desktop.endsWith(QStringLiteral("/"))) << desktop.toStdString();

@@ -84,8 +84,8 @@ public:
 TEST(OutputFolder, AFailingDialogIsReportedAndCountsAsCancel) {
     OutputFolderFixture f;
     FailingFolderDialogs failing;
-    const Services services{f.settings, failing,  f.shell,          f.clock,
-                            f.random,   f.errors, f.specialFolders, f.applicationTitle,
+    const Services services{f.settings, failing,  f.shell,       f.clock,
+                            f.random,   f.errors, f.userFolders, f.applicationTitle,
                             QString()};
     QStringList texts;
     OutputFolderCommand command(services, [&](const QString& t) { texts << t; });

@@ -57,10 +57,10 @@ TEST(SampleFilesAssets, FirstStartBesideTheProgramRecordsEverySample) {
     FakeClock clock;
     FakeRandom random;
     RecordingErrorReporter errors;
-    FakeSpecialFolders specialFolders;
+    FakeUserFolders userFolders;
     ApplicationTitle applicationTitle;
-    const Services services{settings,       dialogs,          shell,     clock, random, errors,
-                            specialFolders, applicationTitle, kBinFolder};
+    const Services services{settings,    dialogs,          shell,     clock, random, errors,
+                            userFolders, applicationTitle, kBinFolder};
 
     BuildSampleList(services);
     VectorFileList list;

@@ -38,10 +38,9 @@ protected:
 
     // Services for the application folder `folder` (the sandbox's "app" by default).
     Services services(const QString& folder = {}) {
-        return Services{
-            m_settings,       m_dialogs,          m_shell,
-            m_clock,          m_random,           m_errors,
-            m_specialFolders, m_applicationTitle, folder.isEmpty() ? appFolder() : folder};
+        return Services{m_settings,    m_dialogs,          m_shell,
+                        m_clock,       m_random,           m_errors,
+                        m_userFolders, m_applicationTitle, folder.isEmpty() ? appFolder() : folder};
     }
 
     QString snapshot() const {
@@ -59,7 +58,7 @@ protected:
     FakeClock m_clock;
     FakeRandom m_random;
     RecordingErrorReporter m_errors;
-    FakeSpecialFolders m_specialFolders;
+    FakeUserFolders m_userFolders;
     ApplicationTitle m_applicationTitle;
     VectorFileList m_list;
 };

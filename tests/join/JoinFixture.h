@@ -82,8 +82,8 @@ protected:
 
     // The fixture's services with other dialogs in place of its own.
     Services servicesWith(Dialogs& otherDialogs) {
-        return Services{settings,       otherDialogs,     shell,         clock, random, errors,
-                        specialFolders, applicationTitle, sandbox.path()};
+        return Services{settings,    otherDialogs,     shell,         clock, random, errors,
+                        userFolders, applicationTitle, sandbox.path()};
     }
 
     QList<int> joinSteps() const {
@@ -109,11 +109,11 @@ protected:
     FakeDialogs dialogs;
     FakeShell shell;
     FakeRandom random;
-    FakeSpecialFolders specialFolders;
+    FakeUserFolders userFolders;
     ApplicationTitle applicationTitle;
     SettingsStore settings{sandbox.file(QStringLiteral("settings.conf"))};
-    Services services{settings,       dialogs,          shell,         clock, random, errors,
-                      specialFolders, applicationTitle, sandbox.path()};
+    Services services{settings,    dialogs,          shell,         clock, random, errors,
+                      userFolders, applicationTitle, sandbox.path()};
 
 private:
     bool m_hadTemp = false;

@@ -26,12 +26,12 @@ struct CommandServices {
     FakeClock clock;
     FakeRandom random;
     RecordingErrorReporter errors;
-    FakeSpecialFolders specialFolders;
+    FakeUserFolders userFolders;
     ApplicationTitle applicationTitle;
     QTemporaryDir settingsDir;
     SettingsStore settings{settingsDir.path() + QStringLiteral("/Brevmark.conf")};
-    Services services{settings,       dialogs,          shell,    clock, random, errors,
-                      specialFolders, applicationTitle, QString()};
+    Services services{settings,    dialogs,          shell,    clock, random, errors,
+                      userFolders, applicationTitle, QString()};
 };
 
 // Records a sample (by default the size of a list) each time the window's events

@@ -21,8 +21,8 @@ struct FakeServiceSet {
     FakeClock clock;
     FakeRandom random;
     RecordingErrorReporter errors;
-    FakeSpecialFolders specialFolders;
+    FakeUserFolders userFolders;
     ApplicationTitle applicationTitle;
-    Services services{settings,       dialogs,          shell,    clock, random, errors,
-                      specialFolders, applicationTitle, QString()};
+    Services services{settings,    dialogs,          shell,    clock, random, errors,
+                      userFolders, applicationTitle, QString()};
 };

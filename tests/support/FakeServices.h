@@ -6,7 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
-#include "platform/SpecialFolders.h"
+#include "platform/UserFolders.h"
 
 #include <QString>
 #include <QStringList>
@@ -87,9 +87,9 @@ public:
     }
 };
 
-// Special folders with a scripted desktop (folder 0); empty, the default, is a
+// User folders with a scripted desktop (folder 0); empty, the default, is a
 // desktop folder that cannot be found. Other folders are never there.
-class FakeSpecialFolders : public SpecialFolders {
+class FakeUserFolders : public UserFolders {
 public:
     QString desktop;
     QString folderPath(int folderId) override { return folderId == 0 ? desktop : QString(); }

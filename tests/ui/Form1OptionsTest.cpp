@@ -133,7 +133,7 @@ QString toolPidFile(qint64 testProcess) {
 // Returns only if closing did not end the process.
 void closeDuringAJoin() {
     FakeServiceSet fakes;
-    fakes.specialFolders.desktop = kTestDesktop;
+    fakes.userFolders.desktop = kTestDesktop;
     Form1 window(fakes.services);
     window.show();
     QProcess tool;

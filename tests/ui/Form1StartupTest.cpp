@@ -122,7 +122,7 @@ TEST_F(Startup, RestoredChangesAreStoredAgainByTheirHandlers) {
 }
 
 TEST_F(Startup, WithoutADesktopFolderTheOutputFolderIsNotRestored) {
-    specialFolders.desktop.clear();
+    userFolders.desktop.clear();
     settings.save(QStringLiteral("Text1"), QStringLiteral("/srv/out/"));
     start();
     EXPECT_EQ(errors.steps(), QList<int>{142});

@@ -33,7 +33,7 @@ inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 50
     return true;
 }
 
-// The desktop folder the tests' special folders answer.
+// The desktop folder the tests' user folders answer.
 inline const QString kTestDesktop = QStringLiteral("/home/tester/Desktop");
 
 // A main window built on a temporary settings file, an empty application folder
@@ -43,7 +43,7 @@ class WindowFixture : public ::testing::Test, public FakeServiceSet {
 protected:
     WindowFixture() {
         services.applicationFolder = appFolder.path();
-        specialFolders.desktop = kTestDesktop;
+        userFolders.desktop = kTestDesktop;
     }
 
     void start() {

@@ -1,4 +1,4 @@
-#include "platform/XdgSpecialFolders.h"
+#include "platform/XdgUserFolders.h"
 
 #include <QStandardPaths>
 
@@ -6,7 +6,7 @@ namespace {
 constexpr int kDesktopFolderId = 0;
 }
 
-QString XdgSpecialFolders::folderPath(int folderId) {
+QString XdgUserFolders::folderPath(int folderId) {
     if (folderId != kDesktopFolderId) return {};
     return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
 }
