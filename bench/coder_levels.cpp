@@ -205,9 +205,9 @@ int main(int argc, char** argv) {
             filtered += rows.size();
             for (std::size_t c = 0; c < coders.size(); ++c) {
                 start = cpuSeconds();
-                const std::size_t size = strong[c]
-                                             ? strong[c]->compress(rows.data(), rows.size(), last, out)
-                                             : fast.compress(rows.data(), rows.size(), last, out);
+                const std::size_t size =
+                    strong[c] ? strong[c]->compress(rows.data(), rows.size(), last, out)
+                              : fast.compress(rows.data(), rows.size(), last, out);
                 tallies[c].seconds += cpuSeconds() - start;
                 tallies[c].bytes += size;
             }
@@ -216,10 +216,11 @@ int main(int argc, char** argv) {
         std::printf("\nrows by %s: %.1f MB filtered in %.2f s CPU\n", ruleNames[rule],
                     static_cast<double>(filtered) / 1e6, filterSeconds);
         for (std::size_t c = 0; c < coders.size(); ++c)
-            std::printf("  %-16s %10zu bytes  %.3f of the fast coder on smallest sums  %6.2f s CPU\n",
-                        coders[c].name.c_str(), tallies[c].bytes,
-                        static_cast<double>(tallies[c].bytes) / static_cast<double>(base),
-                        tallies[c].seconds);
+            std::printf(
+                "  %-16s %10zu bytes  %.3f of the fast coder on smallest sums  %6.2f s CPU\n",
+                coders[c].name.c_str(), tallies[c].bytes,
+                static_cast<double>(tallies[c].bytes) / static_cast<double>(base),
+                tallies[c].seconds);
     }
     return 0;
 }
