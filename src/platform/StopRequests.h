@@ -34,6 +34,6 @@ private:
     FileDescriptor m_readEnd;
     FileDescriptor m_writeEnd;
     std::unique_ptr<QSocketNotifier> m_notifier;
-    struct sigaction m_previous[std::size(kSignals)] {};
-    bool m_taken[std::size(kSignals)] {};
+    struct sigaction m_previous[std::size(kSignals)]{};
+    bool m_taken[std::size(kSignals)]{};
 };
