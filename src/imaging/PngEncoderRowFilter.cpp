@@ -204,6 +204,12 @@ void PngEncoderRowFilter::refineByPairsWithoutAbove(const std::uint8_t* row,
     refine(row, m_zeros.data(), 1, filtered);
 }
 
+void PngEncoderRowFilter::filterAs(int type, const std::uint8_t* row, const std::uint8_t* previous,
+                                   std::uint8_t* out) const {
+    applyType(type, row, previous ? previous : m_zeros.data(), out + 1);
+    out[0] = static_cast<std::uint8_t>(type);
+}
+
 std::size_t PngEncoderRowFilter::pairCount(const std::uint8_t* bytes, std::size_t limit) {
     if (m_pairSeen.empty()) m_pairSeen.assign(std::size_t{1} << 16, 0);
     if (++m_pairCounting == 0) {  // the marks went round: clear them

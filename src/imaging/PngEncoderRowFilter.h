@@ -35,6 +35,11 @@ public:
                        std::uint8_t* filtered);
     void refineByPairsWithoutAbove(const std::uint8_t* row, std::uint8_t* filtered);
 
+    // Writes the type byte and the row filtered by `type` (0 None .. 4 Paeth), chosen by
+    // the caller; `previous` as for filter().
+    void filterAs(int type, const std::uint8_t* row, const std::uint8_t* previous,
+                  std::uint8_t* out) const;
+
     std::size_t rowBytes() const { return m_rowBytes; }
 
 private:

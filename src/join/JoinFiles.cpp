@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr int kPauseWakeMs = 10;
@@ -23,7 +25,11 @@ void throwIfFailed(const std::optional<FileFailure>& failure) {
 void RemoveFile(const QString& path) {
     yieldToEvents();
     if (QFile::remove(path)) return;
-    // The forced second try: a file without write permission goes too.
+    // The forced second try: a file without write permission goes too. Only a
+    // regular file itself is made writable: a change of mode would follow a link
+    // to whatever it points to, and a folder under the name is not ours to open up.
+    struct stat info {};
+    if (lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) return;
     QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
     QFile::remove(path);
 }

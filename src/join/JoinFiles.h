@@ -11,8 +11,9 @@ class Clock;
 // created without following links, so nothing outside the folder is written.
 
 // Lets the window handle its events once, then deletes the file. When that fails
-// it makes the file writable and tries again; a second failure (for instance, no
-// such file) is ignored. Never reports anything.
+// it makes a regular file writable and tries again (a link or a folder under the
+// name is left as it is); a second failure (for instance, no such file) is
+// ignored. Never reports anything.
 void RemoveFile(const QString& path);
 
 // Creates or replaces the file with `text` followed by CR LF, in UTF-8, readable

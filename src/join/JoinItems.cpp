@@ -45,6 +45,14 @@ bool listNamesFile(const JoinControls& controls, const QString& path) {
     return false;
 }
 
+void requireNotInTheList(const JoinControls& controls, const QString& composedBitmap) {
+    if (!listNamesFile(controls, composedBitmap)) return;
+    throw StepFailure(QStringLiteral("Cannot save the joined bitmap \"%1\": that file is one of "
+                                     "the pictures being joined, and it would be lost; rename "
+                                     "it to join it")
+                          .arg(composedBitmap));
+}
+
 void removeEarlierResult(const JoinControls& controls) {
     const QString path = controls.outputFolderText() + QStringLiteral("joined.png");
     if (!listNamesFile(controls, path)) {

@@ -21,6 +21,11 @@ void showItemProgress(JoinControls& controls, int position, const QString& path)
 // A link at `path` is not the file it points to: removing the link loses nothing.
 bool listNamesFile(const JoinControls& controls, const QString& path);
 
+// Throws StepFailure, naming the file, when the list names the file at
+// `composedBitmap` (or a link to it): the reduced-size join writes its composed
+// bitmap there and removes it once converted, so that picture would be lost.
+void requireNotInTheList(const JoinControls& controls, const QString& composedBitmap);
+
 // Removes the earlier result, the output folder text + "joined.png", before a join,
 // as RemoveFile does; unless the list names it: then it is one of the pictures to
 // join, and stays until the new result replaces it.

@@ -75,7 +75,7 @@ QStringList ReducedSizeJoin::run(const QString& outFile, bool vertical) {
         p.step(248, [&] {
             // A canvas that no picture reached is not a result.
             if (m_stripWidth == 0) return;
-            m_canvas.save(m_outFile);
+            saveCanvas(m_outFile);
             saved = true;
         });
         if (p.test(250, [&] { return saved && QFileInfo::exists(m_outFile); })) {
@@ -243,13 +243,20 @@ void ReducedSizeJoin::writeStrip(int saveStep) {
                                QLatin1Char('.') + m_extension;
     bool saved = false;
     p.step(saveStep, [&] {
-        m_canvas.save(bitmapPath);
+        saveCanvas(bitmapPath);
         saved = true;
     });
     if (p.test(saveStep + 2, [&] { return saved && QFileInfo::exists(bitmapPath); })) {
         p.step(saveStep + 4, [&] { convertResult(bitmapPath); });
         p.step(saveStep + 6, [&] { RemoveFile(bitmapPath); });
     }
+}
+
+void ReducedSizeJoin::saveCanvas(const QString& bitmapPath) {
+    // The bitmap is removed once converted: a picture of the user's under its name
+    // that the list joins is not written over.
+    requireNotInTheList(m_controls, bitmapPath);
+    m_canvas.save(bitmapPath);
 }
 
 void ReducedSizeJoin::convertResult(const QString& bitmapPath) {

@@ -40,6 +40,8 @@ private:
     // Saves the strip as the numbered part, converts it to PNG and removes the
     // bitmap, as steps saveStep, saveStep + 2, + 4 and + 6.
     void writeStrip(int saveStep);
+    // Saves the canvas as the bitmap, unless the list joins a file of that name.
+    void saveCanvas(const QString& bitmapPath);
     void convertResult(const QString& bitmapPath);
 
     Procedure& m_procedure;

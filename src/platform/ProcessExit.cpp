@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <pthread.h>
 #include <sys/types.h>
 #include <unistd.h>
 #include <csignal>
@@ -41,4 +42,15 @@ void endChildProcesses() {
 void endProcessAtOnce() {
     endChildProcesses();
     std::_Exit(0);
+}
+
+void endProcessBySignal(int signal) {
+    endChildProcesses();
+    std::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    std::raise(signal);
+    std::_Exit(128 + signal);  // not reached: the signal ends the process
 }

@@ -6,9 +6,11 @@
 #include "app/Services.h"
 #include "app/SettingsStore.h"
 #include "imaging/StopSignals.h"
+#include "platform/ProcessExit.h"
 #include "platform/QtDialogs.h"
 #include "platform/QtShell.h"
 #include "platform/QtTranslations.h"
+#include "platform/StopRequests.h"
 #include "platform/SystemClock.h"
 #include "platform/SystemRandom.h"
 #include "platform/XdgUserFolders.h"
@@ -72,6 +74,13 @@ int main(int argc, char** argv) {
     // Start-up runs here, before the window shows; its boxes have no owner yet.
     Form1 window(services);
     dialogs.setParent(&window);
+    // Asked to stop from outside (a logout, `kill`, Ctrl+C in its terminal), the
+    // program does what closing its window does, a join under way stopped and
+    // cleared up first, and then ends by that signal.
+    const StopRequests stopRequests([&window](int signal) {
+        window.setCloseAction([signal] { endProcessBySignal(signal); });
+        window.close();
+    });
     window.show();
     // Files named on the command line ("Open With") are added once the window shows,
     // as a drop of them would add them.

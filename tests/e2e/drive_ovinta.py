@@ -373,13 +373,18 @@ def close_while_list_is_gathered(session, samples):
                            "entry showed)" % (time.monotonic() - seen))
 
 
-def close_during_final_conversion(session, picture):
+def close_during_final_conversion(session, picture, stop_signal=None):
     """A reduced-size join at 100 % of a big picture, closed while the converter
-    turns the composed joined.bmp into PNG. The converter is held (SIGSTOP) from
-    the moment it is seen until the window, told to close, has asked it to stop
-    (SIGTERM waits in it), so the join cannot end before the close is handled,
-    however quick or busy the machine; then it goes on, clears up and ends."""
+    turns the composed joined.bmp into PNG: its window closed, or the program asked
+    to stop by `stop_signal` (a logout's SIGTERM, Ctrl+C's SIGINT), which must do
+    the same and then end the program by that signal. The converter is held
+    (SIGSTOP) from the moment it is seen until the window, told to close, has asked
+    it to stop (SIGTERM waits in it), so the join cannot end before the close is
+    handled, however quick or busy the machine; then it goes on, clears up and
+    ends."""
     stage = "while a reduced-size join converts joined.bmp"
+    if stop_signal is not None:
+        stage += " (%s sent to the program)" % signal.Signals(stop_signal).name
 
     def prepare(window):
         click(find(window, "radio button", "Reduced-size:"))
@@ -395,7 +400,10 @@ def close_during_final_conversion(session, picture):
     try:
         # Until every thread has stopped, one of them could still take the SIGTERM.
         wait_for("the converter to stop", lambda: all_threads_stopped(converter), pause=0.005)
-        send_close(x, target)
+        if stop_signal is None:
+            send_close(x, target)
+        else:
+            os.kill(session.program.pid, stop_signal)
         x.close()
         wait_for("the window to ask the converter to stop once closed",
                  lambda: signal_pending(converter, signal.SIGTERM), timeout=5, pause=0.01)
@@ -407,6 +415,9 @@ def close_during_final_conversion(session, picture):
         raise
     os.kill(converter, signal.SIGCONT)
     check_ends_after_close(session, stage)
+    if stop_signal is not None and session.program.returncode != -stop_signal:
+        raise Failure("asked to stop %s, the program ended with status %s, not by the signal"
+                      % (stage, session.program.returncode))
 
 
 def big_noise_picture(folder):
@@ -556,9 +567,11 @@ def run(session):
     # Closing the window in the middle of a join ends the program within
     # seconds, and leaves nothing of the join behind: first while a full-sized
     # join gathers its list, then while a reduced-size join converts its composed
-    # bitmap.
+    # bitmap; asking the program to stop (SIGTERM) does the same.
     close_while_list_is_gathered(session, samples)
-    close_during_final_conversion(session, big_noise_picture(session.root))
+    big_picture = big_noise_picture(session.root)
+    for stop_signal in (None, signal.SIGTERM):
+        close_during_final_conversion(session, big_picture, stop_signal)
 
     # A named pipe in place of the settings file: the program says so once, leaves
     # the pipe alone and starts with its defaults.

@@ -1,6 +1,7 @@
-// The row filter against a plain, byte-by-byte statement of the five PNG filters and
-// of both choices (smallest sum, fewest different byte pairs), over widths that leave
-// every possible tail after the 16-byte blocks, and contents that make each filter win.
+// The row filter against a plain, byte-by-byte statement of the five PNG filters (each
+// applied as asked, and as chosen) and of both choices (smallest sum, fewest different byte pairs),
+// over widths that leave every possible tail after the 16-byte blocks, and contents that make each
+// filter win.
 #include "imaging/PngEncoderRowFilter.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,12 @@ TEST(PngEncoderRowFilterTest, MatchesThePlainFiltersAndChoice) {
                     << "width " << width << ", content " << static_cast<int>(content)
                     << (first ? ", first row" : "");
                 ++chosen[out[0]];
+                for (int type = 0; type < 5; ++type) {
+                    filter.filterAs(type, row.data(), first ? nullptr : up.data(), out.data());
+                    ASSERT_EQ(out, filteredWith(type, row, up))
+                        << "filter " << type << ", width " << width << ", content "
+                        << static_cast<int>(content) << (first ? ", first row" : "");
+                }
             }
         }
     }

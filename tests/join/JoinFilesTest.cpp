@@ -3,6 +3,7 @@
 #include "imaging/PictureReader.h"
 #include "join/BitmapFile.h"
 #include "join/JoinFiles.h"
+#include "support/AccessOverride.h"
 #include "support/FakeServices.h"
 #include "support/SandboxDir.h"
 
@@ -165,6 +166,39 @@ TEST(JoinFiles, RemoveFileDeletesEvenReadOnlyFilesAndIgnoresMissingOnes) {
         EXPECT_NO_THROW(RemoveFile(path)) << name;
         EXPECT_FALSE(QFileInfo::exists(path)) << name;
     }
+}
+
+// What cannot be removed is left exactly as it is: the second try makes only a
+// regular file itself writable, never a folder, and never what a link points to
+// (the earlier joined.png of a read-only output folder may be a link to a picture
+// of the user's anywhere).
+TEST(JoinFiles, RemoveFileThatFailsChangesNeitherAFolderNorWhatALinkPointsTo) {
+    const SandboxDir sandbox;
+    sandbox.add(QStringLiteral("picture.png"), "the user's picture");
+    const QString picture = sandbox.file(QStringLiteral("picture.png"));
+    QFile::setPermissions(picture, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+
+    // A folder under the name: nothing removes it, its mode stays.
+    QDir(sandbox.path()).mkdir(QStringLiteral("joined.png"));
+    const QString folder = sandbox.file(QStringLiteral("joined.png"));
+    chmod(QFile::encodeName(folder).constData(), 0555);
+    RemoveFile(folder);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(modeOf(folder), 0555);
+
+    // A link in a folder that may be searched but neither read nor written: the
+    // link stays, and so does the mode of the picture it points to.
+    QDir(sandbox.path()).mkdir(QStringLiteral("out"));
+    const QString out = sandbox.file(QStringLiteral("out"));
+    const QString link = out + QStringLiteral("/joined.png");
+    ASSERT_TRUE(QFile::link(picture, link));
+    chmod(QFile::encodeName(out).constData(), 0111);
+    const bool ran = runWithoutAccessOverride(out, [&] { RemoveFile(link); });
+    chmod(QFile::encodeName(out).constData(), 0755);
+    if (!ran) GTEST_SKIP() << "this system does not let a thread give up root's access override";
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(modeOf(picture), 0444);
+    EXPECT_EQ(readBytes(picture), QByteArray("the user's picture"));
 }
 
 TEST(JoinFiles, CopyReplacesTheTargetAndNamesAMissingSource) {

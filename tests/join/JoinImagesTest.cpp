@@ -219,6 +219,61 @@ TEST_F(JoinImagesTest, EarlierResultInTheListIsJoinedNotDeleted) {
     }
 }
 
+TEST_F(JoinImagesTest, ComposedBitmapsNameInTheListIsNeverWrittenOver) {
+    // A reduced-size join composes its picture as the output folder's joined.bmp
+    // (joined-N.bmp for the strips of a wide join) and removes it once converted:
+    // a picture of the user's under that name, joined, would be lost. The join
+    // says so and writes nothing; the file stays as it was.
+    const QString blue = picture(QStringLiteral("b.png"), 3, 1, kBlue);
+    const QString wide = picture(QStringLiteral("wide.png"), 10000, 1, kGreen);
+    const QString link = sandbox.file(QStringLiteral("in/link.bmp"));
+    const struct {
+        const char* desc;
+        QString file;
+        QString entry;
+        QStringList others;
+        int step;
+    } cases[] = {
+        {"the output folder's joined.bmp",
+         out(QStringLiteral("joined.bmp")),
+         out(QStringLiteral("joined.bmp")),
+         {blue},
+         248},
+        {"a link to it", out(QStringLiteral("joined.bmp")), link, {blue}, 248},
+        {"the bitmap of the second strip",
+         out(QStringLiteral("joined-2.bmp")),
+         out(QStringLiteral("joined-2.bmp")),
+         {wide, wide},
+         256},
+    };
+    controls.reduced = true;
+    controls.slider = 100;
+    for (const auto& c : cases) {
+        errors.reports.clear();
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(c.file, link));
+        ASSERT_TRUE(expected(2, 1, kRed, {}).save(c.file, "BMP"));
+        const QByteArray before = readBytes(c.file);
+        controls.list.items = QStringList{c.entry} + c.others;
+        join();
+        ASSERT_FALSE(errors.reports.empty()) << c.desc;
+        EXPECT_EQ(joinSteps().back(), c.step) << c.desc;
+        EXPECT_TRUE(errors.reports.back().description.contains(c.file))
+            << c.desc << ": " << errors.reports.back().description.toStdString();
+        EXPECT_EQ(readBytes(c.file), before) << c.desc;
+        EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("joined.png")))) << c.desc;
+        QFile::remove(c.file);
+    }
+    // The full-sized join writes no bitmap: it joins that picture as any other.
+    controls.reduced = false;
+    errors.reports.clear();
+    ASSERT_TRUE(expected(2, 1, kRed, {}).save(out(QStringLiteral("joined.bmp")), "BMP"));
+    controls.list.items = {out(QStringLiteral("joined.bmp")), blue};
+    EXPECT_EQ(join(), QStringList{out(QStringLiteral("joined.png"))});
+    EXPECT_TRUE(errors.reports.empty());
+    EXPECT_TRUE(samePixels(result(), expected(5, 1, kRed, {{QRect(2, 0, 3, 1), kBlue}})));
+}
+
 TEST_F(JoinImagesTest, ReducedSizeScalesEachPictureRoundingHalvesToEven) {
     const struct {
         int slider;
