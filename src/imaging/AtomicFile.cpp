@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <random>
 
@@ -21,6 +22,21 @@ std::string randomSuffix() {
     std::string suffix(6, 'x');
     for (char& c : suffix) c = alphabet[pick(generator)];
     return suffix;
+}
+
+// The part of the target's name that the hidden name carries. The hidden name adds a
+// dot before it and a dot and six characters after it, so a name near the longest the
+// folder takes is cut short there (between two UTF-8 characters): every name the
+// folder takes can be written.
+std::string hiddenStem(const std::string& folder, const std::string& name) {
+    long longest = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    if (longest <= 0) longest = NAME_MAX;
+    const auto most = static_cast<std::size_t>(longest);
+    const std::size_t room = most > 8 ? most - 8 : 0;
+    if (name.size() <= room) return name;
+    std::size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xc0) == 0x80) --cut;
+    return name.substr(0, cut);
 }
 
 }  // namespace
@@ -61,8 +77,9 @@ Status AtomicFile::open(const std::string& path) {
     // Created like any new file (0666 less the umask), but never over an existing one.
     // Recorded as it is created, so that a stop removes it (see StopSignals.h).
     PartialFiles& partial = PartialFiles::instance();
+    const std::string stem = hiddenStem(folder, name);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        m_tempPath = folder + "." + name + "." + randomSuffix();
+        m_tempPath = folder + "." + stem + "." + randomSuffix();
         const auto held = partial.lock();
         m_fd = ::open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd >= 0) {

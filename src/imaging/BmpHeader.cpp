@@ -8,6 +8,10 @@ namespace {
 constexpr std::uint32_t kFileHeaderBytes = 14;
 constexpr std::uint32_t kCoreHeaderBytes = 12;
 constexpr std::uint32_t kInfoHeaderBytes = 40;
+// OS/2 2.x: the 40-byte header's fields followed by its own, in 64 bytes, or only
+// the first four fields in 16.
+constexpr std::uint32_t kOs2HeaderBytes = 64;
+constexpr std::uint32_t kShortOs2HeaderBytes = 16;
 
 enum Compression : std::uint32_t {
     kRgb = 0,
@@ -53,7 +57,8 @@ Status readBmpLayout(InputFile& file, BmpLayout& layout) {
     layout.pixelOffset = get32(header + 10);
     const std::uint32_t infoBytes = get32(header + kFileHeaderBytes);
     const bool core = infoBytes == kCoreHeaderBytes;
-    if (!core && infoBytes != kInfoHeaderBytes && infoBytes != 52 && infoBytes != 56 &&
+    const bool os2 = infoBytes == kOs2HeaderBytes || infoBytes == kShortOs2HeaderBytes;
+    if (!core && !os2 && infoBytes != kInfoHeaderBytes && infoBytes != 52 && infoBytes != 56 &&
         infoBytes != 108 && infoBytes != 124)
         return file.failure(
             StatusKind::Unsupported,
@@ -72,9 +77,15 @@ Status readBmpLayout(InputFile& file, BmpLayout& layout) {
         width = static_cast<std::int32_t>(get32(info + 4));
         height = static_cast<std::int32_t>(get32(info + 8));
         layout.bitsPerPixel = get16(info + 14);
+        // What a short header leaves out reads as zeros: no compression, a full palette.
         compression = get32(info + 16);
         coloursUsed = get32(info + 32);
     }
+    // OS/2 gives compressions 3 and 4 other meanings than Windows' channel masks and JPEG.
+    if (os2 && (compression == 3 || compression == 4))
+        return file.failure(StatusKind::Unsupported,
+                            "OS/2 bitmaps compressed with Huffman codes or 24-bit runs are not "
+                            "supported");
     if (width <= 0 || height == 0 || height == INT32_MIN)
         return file.failure(StatusKind::Damaged, "the bitmap claims " + std::to_string(width) +
                                                      " x " + std::to_string(height) + " pixels");
@@ -83,7 +94,7 @@ Status readBmpLayout(InputFile& file, BmpLayout& layout) {
     layout.height = static_cast<std::uint32_t>(height > 0 ? height : -height);
 
     const unsigned bits = layout.bitsPerPixel;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+    if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return file.failure(StatusKind::Unsupported, "bitmaps with " + std::to_string(bits) +
                                                          " bits a pixel are not supported");
     layout.runLength = compression == kRle8 || compression == kRle4;

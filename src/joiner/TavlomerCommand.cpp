@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 namespace {
 
 constexpr const char* kUsage =
@@ -33,12 +35,17 @@ constexpr const char* kHelp =
 
 // Paths that name nothing, or a folder, are skipped. Any other file is joined, or
 // refused when it is not a regular file (a FIFO or a device): the picture reader
-// looks at what it opened without waiting for it.
+// looks at what it opened without waiting for it. A path the system cannot look up
+// for another reason (a folder on the way that may not be entered, a path too long
+// for the system) may name a picture: it is kept, so that reading it reports why,
+// rather than the join leaving it out and saying it succeeded.
 bool isListedFile(const std::string& path) {
     // A line with a NUL byte names no file: the system would read only its first part.
+    if (path.find('\0') != std::string::npos) return false;
     struct stat info {};
-    return path.find('\0') == std::string::npos && stat(path.c_str(), &info) == 0 &&
-           !S_ISDIR(info.st_mode);
+    if (stat(path.c_str(), &info) == 0) return !S_ISDIR(info.st_mode);
+    // Nothing there, a file where a folder should be, a link that leads nowhere.
+    return errno != ENOENT && errno != ENOTDIR && errno != ELOOP;
 }
 
 int fail(std::ostream& err, const std::string& message) {

@@ -18,13 +18,13 @@ namespace {
 
 struct BmpCase {
     const char* desc;
-    unsigned headerBytes;  // 12, 40 or 108
+    unsigned headerBytes;  // 12, 40, 108; 16 or 64 for OS/2 2.x
     unsigned bits;
     bool topDown;
     bool bitFields;
     std::uint32_t masks[4];  // red, green, blue, alpha (bitFields only)
     bool alphaInFourthByte;  // 32 bits without masks: alpha there, or zeros
-    unsigned paletteSize;    // 1-, 4- and 8-bit pictures
+    unsigned paletteSize;    // 1-, 2-, 4- and 8-bit pictures
 };
 
 void PrintTo(const BmpCase& c, std::ostream* os) { *os << c.desc; }
@@ -212,8 +212,15 @@ INSTANTIATE_TEST_SUITE_P(
         BmpCase{"8-bit palette", 40, 8, false, false, {}, false, 256},
         BmpCase{"8-bit palette of 7 colours", 40, 8, true, false, {}, false, 7},
         BmpCase{"4-bit palette", 40, 4, false, false, {}, false, 16},
+        BmpCase{"2-bit palette", 40, 2, false, false, {}, false, 4},
         BmpCase{"1-bit palette", 40, 1, false, false, {}, false, 2},
-        BmpCase{"8-bit palette with the oldest header", 12, 8, false, false, {}, false, 256}));
+        BmpCase{"8-bit palette with the oldest header", 12, 8, false, false, {}, false, 256},
+        // OS/2 2.x: the first fields of the 40-byte header, the rest (or less) zeros.
+        BmpCase{
+            "8-bit palette with an OS/2 header of 64 bytes", 64, 8, false, false, {}, false, 256},
+        BmpCase{"24 bits with an OS/2 header of 64 bytes", 64, 24, false, false, {}, false, 0},
+        BmpCase{
+            "4-bit palette with an OS/2 header of 16 bytes", 16, 4, false, false, {}, false, 16}));
 
 TEST(BmpReader, ReadsWhatTheBitmapWriterWrote) {
     SandboxDir dir;

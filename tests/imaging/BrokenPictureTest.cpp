@@ -89,6 +89,7 @@ std::vector<BrokenCase> brokenCases() {
          true},
         {"broken/bmp-bits-7.bmp", StatusKind::Unsupported, "7 bits", true},
         {"broken/bmp-header-size-20.bmp", StatusKind::Unsupported, "20 bytes", true},
+        {"broken/bmp-os2-huffman.bmp", StatusKind::Unsupported, "Huffman", true},
         {"broken/bmp-truncated.bmp", StatusKind::Truncated, "truncated", true},
         {"broken/bmp-masks-split.bmp", StatusKind::Damaged, "masks", true},
         {"broken/bmp-header-only.bmp", StatusKind::Truncated, "truncated", true},

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <csignal>
+#include <cstdio>
 
 using namespace writertest;
 
@@ -187,6 +188,34 @@ TYPED_TEST(RowWriterFailureTest, TargetThatIsALinkIsReplacedAndWhatItPointsToKep
     EXPECT_TRUE(S_ISREG(info.st_mode));
     const std::vector<std::uint8_t> kept = readFile(this->folder() + "/elsewhere.pic");
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "not to be overwritten");
+}
+
+// The picture is written under a hidden name beside the target, longer than the target's
+// own; a name as long as the folder takes is still written, an earlier picture replaced.
+TYPED_TEST(RowWriterFailureTest, TargetWithAsLongANameAsTheFolderTakesIsWritten) {
+    const long longest = pathconf(this->folder().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(longest, 20);
+    std::string cyrillic;  // two bytes a letter: a shortened hidden name must not split one
+    while (cyrillic.size() + 2 + 4 <= static_cast<std::size_t>(longest)) cyrillic += "\xd0\xb6";
+    const std::string names[] = {std::string(static_cast<std::size_t>(longest) - 4, 'n') + ".pic",
+                                 cyrillic + ".pic"};
+    const auto pixels = mixedPicture(3, 3, 7);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.size());
+        const std::string path = this->folder() + "/" + name;
+        for (const bool earlier : {false, true}) {
+            if (earlier) writeFile(path, "the previous picture");
+            typename TypeParam::Writer writer;
+            const Status opened = TypeParam::open(writer, path, 3, 3);
+            ASSERT_TRUE(opened.ok()) << opened.message();
+            ASSERT_TRUE(writer.writeRows(pixels.data(), 3).ok());
+            const Status finished = writer.finish();
+            ASSERT_TRUE(finished.ok()) << finished.message();
+            EXPECT_EQ(namesIn(this->folder()), std::set<std::string>{name});
+            EXPECT_GT(readFile(path).size(), 3u * 3u);
+        }
+        std::remove(path.c_str());
+    }
 }
 
 // One that takes the name while the picture is written is found when it is put in place.

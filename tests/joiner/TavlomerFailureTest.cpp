@@ -9,7 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace picturetest;
 using namespace tooltest;
@@ -200,5 +203,54 @@ INSTANTIATE_TEST_SUITE_P(
                     "/dev/zero",
                     nullptr,
                     "cannot read list file '/dev/zero': line 1 is longer than 65536 bytes"}));
+
+// A listed path that the system cannot look up may well name a picture: one in a
+// folder the user may not enter, one whose path is longer than the system takes. It
+// is reported like a picture that cannot be read, never left out of a join that then
+// says it succeeded. Only a path that names nothing is skipped.
+TEST(TavlomerUnreachablePicture, IsReportedNotLeftOutOfTheJoin) {
+    SandboxDir dir;
+    dir.add(QStringLiteral("out/"));
+    dir.add(QStringLiteral("closed/"));
+    const QString good = dir.file(QStringLiteral("good.png"));
+    const QString hidden = dir.file(QStringLiteral("closed/hidden.png"));
+    QFile::copy(QString::fromStdString(dataPath("pngsuite/basn6a08.png")), good);
+    QFile::copy(good, hidden);
+    QString longPath = dir.path() + QLatin1Char('/');
+    while (longPath.size() <= PATH_MAX) longPath += QStringLiteral("./");
+    longPath += QStringLiteral("good.png");
+    const QByteArray closed = QFile::encodeName(dir.file(QStringLiteral("closed")));
+    ASSERT_EQ(chmod(closed.constData(), 0), 0);
+
+    struct Case {
+        QString listed;
+        const char* reason;
+    };
+    for (const Case& c :
+         {Case{hidden, "Permission denied"}, Case{longPath, "File name too long"}}) {
+        writeBytes(dir.file(QStringLiteral("list.txt")),
+                   (good + QLatin1Char('\n') + c.listed + QLatin1Char('\n')).toUtf8());
+        const std::string before = folderState(dir.path());
+        // Root passes over permissions: the tool runs without that power, taken from
+        // what its process may ever hold, so the program it starts lacks it too.
+        const ToolRun run =
+            runTool(kTool,
+                    {QStringLiteral("horizontal"), dir.file(QStringLiteral("list.txt")),
+                     dir.file(QStringLiteral("out/joined.png"))},
+                    [] {
+                        if (geteuid() == 0 && (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE) != 0 ||
+                                               prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH) != 0))
+                            _exit(77);
+                    });
+        ASSERT_TRUE(run.finished);
+        if (run.exitCode == 77) GTEST_SKIP() << "this system keeps root's power over permissions";
+        EXPECT_EQ(run.exitCode, 1) << c.reason;
+        EXPECT_EQ(QString::fromUtf8(run.err),
+                  QStringLiteral("tavlomer: cannot read picture '%1': %2\n")
+                      .arg(c.listed, QString::fromLatin1(c.reason)));
+        EXPECT_EQ(folderState(dir.path()), before) << "a join without the picture was written";
+    }
+    chmod(closed.constData(), 0700);
+}
 
 }  // namespace

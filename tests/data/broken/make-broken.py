@@ -61,6 +61,8 @@ write("bmp-height-most-negative.bmp", bmp(4, -2**31, 24, row24 * 4))
 write("bmp-run-length-top-down.bmp", bmp(4, -4, 8, b"\0" * 1024 + b"\x04\x01\0\0" * 4, compression=1))
 write("bmp-bits-7.bmp", bmp(4, 4, 7, row24 * 4))
 write("bmp-header-size-20.bmp", bmp(4, 4, 24, row24 * 4, info_size=20))
+# OS/2 2.x's compression 3 is Huffman coding, not channel masks as in Windows' headers.
+write("bmp-os2-huffman.bmp", bmp(32, 4, 1, b"\0" * 16, compression=3, info_size=64))
 write("bmp-truncated.bmp", bmp(4, 4, 24, row24 * 4)[:-20])
 write("bmp-masks-split.bmp",
       bmp(2, 2, 32, b"\0" * 16, compression=3, masks=struct.pack("<III", 0xF0F0, 0xFF0000, 0xFF)))
