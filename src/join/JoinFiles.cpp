@@ -45,7 +45,10 @@ void writeToolFresh(QByteArrayView bytes, const QString& path) {
 }
 
 void copyReplacing(const QString& source, const QString& target) {
-    throwIfFailed(copyToNewFile(source, target));
+    // A large input (any file may be listed) takes seconds to copy: the window
+    // handles its events meanwhile.
+    EventPacer pacer;
+    throwIfFailed(copyToNewFile(source, target, [&pacer] { pacer.pace(); }));
 }
 
 void requireReadableFile(const QString& path) { throwIfFailed(readingFailure(path)); }

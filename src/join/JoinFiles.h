@@ -28,7 +28,8 @@ void writeToolFresh(QByteArrayView bytes, const QString& path);
 // Copies `source` to `target`, replacing any file there; the copy is readable by
 // the user only. The source must be a regular file (a link to one is fine): a
 // named pipe, a device or a folder is refused without being opened, so it cannot
-// block the window. A copy that fails leaves no target.
+// block the window; a long copy lets the window handle its events now and then. A
+// copy that fails leaves no target.
 void copyReplacing(const QString& source, const QString& target);
 
 // Checks that `path` can be read as copyReplacing reads its source; throws

@@ -108,7 +108,8 @@ std::optional<FileFailure> readingFailure(const QString& path) {
     return openRegularFile(path, file);
 }
 
-std::optional<FileFailure> copyToNewFile(const QString& source, const QString& target) {
+std::optional<FileFailure> copyToNewFile(const QString& source, const QString& target,
+                                         const std::function<void()>& betweenPieces) {
     FileDescriptor in;
     if (auto failed = openRegularFile(source, in)) return failed;
     const QByteArray native = nativePath(target);
@@ -127,6 +128,7 @@ std::optional<FileFailure> copyToNewFile(const QString& source, const QString& t
         if (got == 0) break;
         writeError = writeAll(out.get(), buffer, got);
         if (writeError != 0) break;
+        if (betweenPieces) betweenPieces();
     }
     in.close();
     if (const int closeError = out.close(); writeError == 0) writeError = closeError;

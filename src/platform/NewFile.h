@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Files written anew: what is found under the name (a symbolic link too) is
@@ -30,8 +31,11 @@ std::optional<FileFailure> writeNewFile(const QString& path, QByteArrayView byte
 // write. The source must be a regular file (a link to one is fine): a named pipe,
 // a device or a folder is refused without being opened, so it cannot block. The
 // source is open before the target is replaced, so a copy onto itself (or onto
-// another name of the same file) still reads the whole file.
-std::optional<FileFailure> copyToNewFile(const QString& source, const QString& target);
+// another name of the same file) still reads the whole file. `betweenPieces`, when
+// given, is called after each piece written (64 KiB), so that a long copy can let
+// the window handle its events.
+std::optional<FileFailure> copyToNewFile(const QString& source, const QString& target,
+                                         const std::function<void()>& betweenPieces = {});
 
 // Why `path` could not be read as copyToNewFile reads a source (it is missing, not
 // a regular file, or may not be read); nothing when it can. It is opened and

@@ -3,6 +3,7 @@
 #include "imaging/PictureReader.h"
 #include "join/BitmapFile.h"
 #include "join/JoinFiles.h"
+#include "platform/NewFile.h"
 #include "support/AccessOverride.h"
 #include "support/FakeServices.h"
 #include "support/SandboxDir.h"
@@ -14,6 +15,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -221,6 +224,24 @@ TEST(JoinFiles, CopyReplacesTheTargetAndNamesAMissingSource) {
         EXPECT_TRUE(QString::fromUtf8(failure.what()).contains(missing)) << failure.what();
     }
     EXPECT_FALSE(QFileInfo::exists(sandbox.file(QStringLiteral("t/gone.png"))));
+}
+
+// A copy of a large file (a 3 GB file given a picture's name took 12.5 s) lets the
+// window handle its events between its pieces instead of freezing it throughout.
+TEST(JoinFiles, CopyOfALargeFileHandsBackBetweenItsPieces) {
+    const SandboxDir sandbox;
+    const QByteArray bytes(300 * 1024, 'p');
+    sandbox.add(QStringLiteral("big.png"), bytes);
+    const QString target = sandbox.file(QStringLiteral("copy.png"));
+    std::vector<qint64> copiedSoFar;
+    const std::optional<FileFailure> failed =
+        copyToNewFile(sandbox.file(QStringLiteral("big.png")), target,
+                      [&] { copiedSoFar.push_back(QFileInfo(target).size()); });
+    ASSERT_FALSE(failed.has_value()) << failed->reason.toStdString();
+    EXPECT_EQ(readBytes(target), bytes);
+    ASSERT_GE(copiedSoFar.size(), 4u);
+    EXPECT_LT(copiedSoFar.front(), bytes.size());
+    EXPECT_TRUE(std::is_sorted(copiedSoFar.begin(), copiedSoFar.end()));
 }
 
 TEST(JoinFiles, PauseLastsUntilTheClockHasMovedAndHandlesEvents) {
