@@ -2,6 +2,7 @@
 
 #include "app/ApplicationTitle.h"
 #include "app/BusyState.h"
+#include "app/ErrorReport.h"
 #include "app/ErrorTags.h"
 #include "app/FileList.h"
 #include "app/Helpers.h"
@@ -12,6 +13,8 @@
 #include "join/ResultFile.h"
 #include "join/RunAndWait.h"
 #include "platform/Dialogs.h"
+#include "platform/TempFolder.h"
+#include "platform/TempFolderLock.h"
 
 StartJoiningCommand::StartJoiningCommand(const Services& services, JoinControls& controls)
     : m_services(services), m_controls(controls) {}
@@ -30,15 +33,9 @@ void StartJoiningCommand::run() {
             JoinImages join(m_controls, m_services.errors, m_services.clock);
             QStringList written;
             if (p.test(112, [&] { return m_controls.verticalSelected(); })) {
-                p.step(114, [&] {
-                    m_debris.emplace(outFile);
-                    written = join.run(outFile, true);
-                });
+                p.step(114, [&] { written = runJoin(join, outFile, true); });
             } else if (p.test(116, [&] { return m_controls.horizontalSelected(); })) {
-                p.step(118, [&] {
-                    m_debris.emplace(outFile);
-                    written = join.run(outFile, false);
-                });
+                p.step(118, [&] { written = runJoin(join, outFile, false); });
             }
             m_debris.reset();
             p.step(120, [&] { m_controls.busyState().setBusy(false); });
@@ -69,6 +66,19 @@ void StartJoiningCommand::run() {
         p.step(130, [&] { showMessage(QStringLiteral("No files added.")); });
     }
     p.step(132, [&] { m_joinRunning = false; });
+}
+
+QStringList StartJoiningCommand::runJoin(JoinImages& join, const QString& outFile, bool vertical) {
+    // Held until the join ends. A folder that cannot be used is left to the join's
+    // own steps, which say why.
+    TempFolderLock folder;
+    if (folder.take() == TempFolderLock::HeldElsewhere)
+        throw StepFailure(QStringLiteral("Another Ovinta window is joining pictures in the "
+                                         "temporary folder \"%1\"; start this join when that "
+                                         "one has finished")
+                              .arg(TempFolder::path()));
+    m_debris.emplace(outFile);
+    return join.run(outFile, vertical);
 }
 
 void StartJoiningCommand::stopJoin() {

@@ -6,13 +6,14 @@
 #include <optional>
 
 class JoinControls;
+class JoinImages;
 
 // "Start Joining": checks that there is something to join and somewhere to put
 // it, shows the hourglass, runs the join with the output folder text +
 // "joined.bmp" and the direction, then resets the progress bar and says how it
 // went: "Done." when a picture was written, and a failure message when none was.
 // While a join runs (it yields to the window's events) a second press does
-// nothing.
+// nothing; while another window's join runs, the join is refused with its reason.
 class StartJoiningCommand {
 public:
     StartJoiningCommand(const Services& services, JoinControls& controls);
@@ -34,6 +35,8 @@ public:
     static constexpr int kStopGraceMs = 2000;
 
 private:
+    // Runs the join, unless another window's join holds the temporary folder.
+    QStringList runJoin(JoinImages& join, const QString& outFile, bool vertical);
     void showMessage(const QString& text);
 
     Services m_services;

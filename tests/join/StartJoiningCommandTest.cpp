@@ -1,6 +1,8 @@
 #include "JoinFixture.h"
 #include "app/Helpers.h"
 #include "join/StartJoiningCommand.h"
+#include "platform/TempFolder.h"
+#include "platform/TempFolderLock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,6 +16,11 @@ const QString kNoFiles = QStringLiteral("No files added.");
 const QString kNoFolder = QStringLiteral("Folder does not exist. Please select another folder.");
 
 class StartJoiningTest : public JoinFixture {};
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 }  // namespace
 
@@ -97,6 +104,50 @@ TEST_F(StartJoiningTest, SecondPressDuringAJoinDoesNothing) {
     EXPECT_EQ(controls.progress.size(), 3u);  // two entries and the reset, once
     EXPECT_EQ(result().size(), QSize(4, 2));
     EXPECT_FALSE(command.joinRunning());
+}
+
+TEST_F(StartJoiningTest, JoinWhileAnotherWindowJoinsIsRefusedAndTouchesNothing) {
+    // Two windows of the user share the join's temporary folder: its list file, its
+    // copies of the pictures and of the tools, the scaled copies. A join started
+    // while another window's join holds the folder would mix their files (the one
+    // that ends first removes the tool the other runs; a copy of the same name
+    // replaces the other's picture). It is refused with its reason, and neither
+    // the output folder nor the temporary folder is touched.
+    const QString red = picture(QStringLiteral("a.png"), 2, 2, Qt::red);
+    for (const bool reduced : {false, true}) {
+        errors.reports.clear();
+        dialogs.messages.clear();
+        controls.reduced = reduced;
+        controls.list.items = {red};
+        ASSERT_TRUE(QDir().mkpath(TempFolder::path()));
+        QFile::setPermissions(TempFolder::path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        sandbox.add(QStringLiteral("out/joined.png"), "the other window's result");
+        TempFolderLock otherWindow;
+        ASSERT_EQ(otherWindow.take(), TempFolderLock::Taken) << reduced;
+
+        StartJoiningCommand command(services, controls);
+        command.run();
+        ASSERT_EQ(errors.reports.size(), 1u) << reduced;
+        EXPECT_TRUE(errors.reports[0].description.contains(TempFolder::path()))
+            << errors.reports[0].description.toStdString();
+        EXPECT_TRUE(errors.reports[0].description.contains(QStringLiteral("Ovinta window")))
+            << errors.reports[0].description.toStdString();
+        EXPECT_EQ(messages(), QStringList{kFailed}) << reduced;
+        EXPECT_EQ(QDir(TempFolder::path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                  QStringList{})
+            << reduced;
+        EXPECT_EQ(readAll(out(QStringLiteral("joined.png"))), "the other window's result")
+            << reduced;
+        EXPECT_FALSE(command.joinRunning()) << reduced;
+    }
+    // Once the other join has ended, the folder is free again.
+    errors.reports.clear();
+    dialogs.messages.clear();
+    StartJoiningCommand command(services, controls);
+    command.run();
+    EXPECT_EQ(messages(), QStringList{kDone});
+    EXPECT_TRUE(errors.reports.empty());
 }
 
 TEST_F(StartJoiningTest, JoinThatWritesNothingSaysSoInsteadOfDone) {

@@ -1,4 +1,5 @@
 #include "platform/TempFolder.h"
+#include "platform/TempFolderLock.h"
 #include "support/SandboxDir.h"
 
 #include <gtest/gtest.h>
@@ -6,8 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <functional>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,4 +147,28 @@ TEST_F(TempFolderTest, MissingTempFolderIsReportedNotCreated) {
     EXPECT_FALSE(result.ok());
     EXPECT_TRUE(result.error.contains(m_sandbox.file(QStringLiteral("gone/")) + kFolderName));
     EXPECT_FALSE(QFileInfo::exists(m_sandbox.file(QStringLiteral("gone"))));
+}
+
+// One join at a time holds the folder; the hold goes with its holder, and a tool
+// that the join started and that still runs does not keep it.
+TEST_F(TempFolderTest, OneJoinAtATimeHoldsTheFolder) {
+    std::optional<TempFolderLock> first(std::in_place);
+    ASSERT_EQ(first->take(), TempFolderLock::Taken);
+    EXPECT_TRUE(QFileInfo(folder()).isDir());
+    TempFolderLock second;
+    EXPECT_EQ(second.take(), TempFolderLock::HeldElsewhere);
+
+    QProcess tool;
+    tool.start(QStringLiteral("/bin/sleep"), {QStringLiteral("10")});
+    ASSERT_TRUE(tool.waitForStarted());
+    first.reset();
+    EXPECT_EQ(second.take(), TempFolderLock::Taken);
+    tool.kill();
+    tool.waitForFinished();
+}
+
+TEST_F(TempFolderTest, FolderThatCannotBeUsedIsNotHeld) {
+    m_sandbox.add(kFolderName, "a file in the folder's place");
+    TempFolderLock lock;
+    EXPECT_EQ(lock.take(), TempFolderLock::Unavailable);
 }
