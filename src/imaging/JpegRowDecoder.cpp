@@ -23,8 +23,13 @@ struct JpegSession {
     bool truncated = false;    // the file ended before the picture's data did
     bool dataMissing = false;  // a scan's data ended before the picture's blocks did
     bool cmyk = false;
+    // One Huffman-coded scan holds every colour, with no restart intervals: if it ran
+    // out of data before its last block, libjpeg says so (dataMissing; its arithmetic
+    // decoder would not). The file ending after it then only leaves out the end marker,
+    // which some encoders do.
+    bool endMayBeMissing = false;
 
-    bool damaged() const { return truncated || dataMissing; }
+    bool damaged() const { return dataMissing || (truncated && !endMayBeMissing); }
 
     // The struct starts zeroed, so this is safe even when creating it failed.
     ~JpegSession() { jpeg_destroy_decompress(&info); }
@@ -154,6 +159,8 @@ bool openHeader(JpegSession& s) {
         refuse(s, StatusKind::Damaged, "no picture in the JPEG data");
         return false;
     }
+    s.endMayBeMissing =
+        !jpeg_has_multiple_scans(&s.info) && s.info.restart_interval == 0 && !s.info.arith_code;
     if (keptCoefficientBytes(s.info) > s.maxMemory) {
         refuse(s, StatusKind::TooLarge,
                "decoding it would take more memory than a picture may take");

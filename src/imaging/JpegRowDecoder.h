@@ -21,7 +21,9 @@ struct JpegSession;
 // nothing, and the fault becomes reason(). Data that ends early (the file, or a scan's
 // data before its last blocks) only raises a warning in libjpeg, which goes on with
 // grey: the call during which it happened fails, with truncated() set when the file
-// ended, so no row decoded from missing data is handed out.
+// ended, so no row decoded from missing data is handed out. A picture in one
+// Huffman-coded scan without restart intervals whose file ends after its last block
+// lacks only its end marker, and is given.
 class JpegRowDecoder {
 public:
     JpegRowDecoder();

@@ -193,7 +193,46 @@ INSTANTIATE_TEST_SUITE_P(
         QuirkCase{"a restart interval padded with stray bytes", "pictures/photo-restarts.jpg",
                   [](std::vector<std::uint8_t>& jpeg) {
                       insertBefore(jpeg, markersInScans(jpeg, 0xd0, 0xd7).at(2), {0x00, 0x00});
-                  }}));
+                  }},
+        QuirkCase{"the end marker left out of a picture in one scan", "pictures/photo-420.jpg",
+                  [](std::vector<std::uint8_t>& jpeg) { jpeg.resize(endOfImage(jpeg)); }},
+        QuirkCase{"the end marker left out of a grey picture", "pictures/photo-grey.jpg",
+                  [](std::vector<std::uint8_t>& jpeg) { jpeg.resize(endOfImage(jpeg)); }}));
+
+// Without its end marker, a picture in several scans, or with restart intervals, may
+// as well have been cut just before a scan or a restart marker: libjpeg says no more
+// than that the file ended, and would fill the rest with grey. Its arithmetic decoder
+// does not even say when a scan's data runs out. Such a file is refused, whole or cut
+// there. (photo-arithmetic.jpg: `cjpeg -arithmetic -quality 85` of photo.png.)
+TEST(JpegReader, FileWithoutItsEndMarkerIsRefusedWhenDataMayBeMissing) {
+    struct Case {
+        const char* name;
+        std::uint8_t marker;  // the cut is before the last of these; 0: halfway
+    };
+    for (const Case& c :
+         {Case{"pictures/photo-progressive.jpg", 0xda}, Case{"pictures/photo-restarts.jpg", 0xd7},
+          Case{"pictures/photo-arithmetic.jpg", 0}}) {
+        std::vector<std::uint8_t> whole = fileBytes(dataPath(c.name));
+        whole.resize(endOfImage(whole));
+        const std::size_t last = c.marker == 0
+                                     ? whole.size() / 2
+                                     : markersInScans(whole, c.marker & 0xf8, c.marker).back();
+        const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(last));
+        SandboxDir sandbox;
+        const std::string path =
+            (std::filesystem::path(sandbox.path().toStdString()) / "no-end.jpg").string();
+        for (const std::vector<std::uint8_t>& bytes : {whole, cut}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(bytes.size()) + " bytes");
+            writeBytes(path, bytes);
+            Pixels ours;
+            const Status status = readPixels(path, 5, ours);
+            ASSERT_FALSE(status.ok());
+            EXPECT_EQ(status.message(),
+                      "cannot read picture '" + path + "': the file is truncated");
+            EXPECT_EQ(status.kind(), StatusKind::Truncated);
+        }
+    }
+}
 
 // The decoder's own limits, beside those checked when a picture is opened: they hold
 // for a file that changed after it was opened.
