@@ -119,6 +119,37 @@ TEST_F(InstalledPackage, PutsEveryFileWhereTheDesktopAndTheProgramLookForIt) {
     EXPECT_GE(sampleNames().size(), 3);
 }
 
+// Every entry of the package belongs to root and has the modes Debian gives it,
+// whatever the umask of whoever built the package (the package test builds it under
+// umask 077): folders and executables rwxr-xr-x, other files rw-r--r--. A folder
+// made rwx------ would keep every other user out of the program once installed.
+TEST_F(InstalledPackage, EveryEntryBelongsToRootWithDebiansModes) {
+    const Finished listing =
+        run(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), s_package});
+    ASSERT_EQ(listing.exitCode, 0) << listing.output.toStdString();
+    const QStringList executables = {QStringLiteral("./usr/lib/ovinta/ovinta"),
+                                     QStringLiteral("./usr/lib/ovinta/tavlomer"),
+                                     QStringLiteral("./usr/lib/ovinta/nconvert")};
+    int entries = 0;
+    for (const QString& line : listing.output.split(u'\n', Qt::SkipEmptyParts)) {
+        // drwxr-xr-x root/root         0 2026-12-13 10:17 ./usr/
+        const QStringList fields = line.split(u' ', Qt::SkipEmptyParts);
+        ASSERT_GE(fields.size(), 6) << line.toStdString();
+        const QString& mode = fields[0];
+        const QString& path = fields[5];
+        QString expected = QStringLiteral("-rw-r--r--");
+        if (mode.startsWith(u'd') || executables.contains(path))
+            expected = (mode.startsWith(u'd') ? QStringLiteral("d") : QStringLiteral("-")) +
+                       QStringLiteral("rwxr-xr-x");
+        else if (mode.startsWith(u'l'))
+            expected = QStringLiteral("lrwxrwxrwx");
+        EXPECT_EQ(mode, expected) << line.toStdString();
+        EXPECT_EQ(fields[1], QStringLiteral("root/root")) << line.toStdString();
+        ++entries;
+    }
+    EXPECT_GT(entries, 40);
+}
+
 // The program and the joiner are on the PATH; the converter is not, since another
 // party's converter has its name.
 TEST_F(InstalledPackage, CommandsOnThePathAreRelativeLinksToTheProgramsInTheirOwnFolder) {
