@@ -56,7 +56,8 @@ bool readPicture(const std::string& path, Picture& picture) {
         picture.rgba.resize(picture.rowBytes * picture.height);
         status = reader->readRows(picture.rgba.data(), picture.rowBytes, reader->info().height);
     }
-    if (!status.ok()) std::fprintf(stderr, "%s: %s\n", path.c_str(), status.message().c_str());
+    // The message names the file.
+    if (!status.ok()) std::fprintf(stderr, "%s\n", status.message().c_str());
     return status.ok();
 }
 
